@@ -2,47 +2,84 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <span>
+#include <sys/stat.h>
 
 #include "platform/safe_file.h"
 
 namespace replaydesk {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Reads no more frames than a replay may hold: a larger file is refused
-// before it fills the memory.
-bool ReadRecord(const std::string& path, ReplayRecord& record) {
-    const platform::FilePtr file = platform::OpenRegularFile(path, REPLAY_MAX_FILE_SIZE);
-    if (!file) return false;
-    std::array<uint8_t, REPLAY_HEADER_SIZE> header;
-    if (std::fread(header.data(), 1, header.size(), file.get()) != header.size()) return false;
-    record.header = ReadReplayHeader(header);
-    std::array<uint8_t, REPLAY_FRAME_SIZE> frameBytes;
-    while (std::fread(frameBytes.data(), 1, frameBytes.size(), file.get()) == frameBytes.size()) {
-        if (record.inputs[0].size() == REPLAY_MAX_FRAMES) return false;
-        const ReplayFrame frame = ReadReplayFrame(frameBytes);
-        record.inputs[0].push_back(frame.input[0]);
-        record.inputs[1].push_back(frame.input[1]);
+LoadFailure OpenFailure(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP:
+            return LoadFailure::kMissing;
+        case EACCES:
+        case EPERM:
+            return LoadFailure::kDenied;
+        case EINVAL:
+        case EISDIR:
+            return LoadFailure::kNotAFile;
+        case EFBIG:
+            return LoadFailure::kTooLarge;
+        default:
+            return LoadFailure::kUnreadable;
     }
-    return !std::ferror(file.get());
+}
+
+// Appends the frame records up to the end of `file`; a trailing part of a
+// record is dropped. Reads no more frames than a replay may hold.
+LoadFailure ReadFrames(std::FILE* file, ReplayRecord& record) {
+    std::array<uint8_t, REPLAY_FRAME_SIZE * 4096> chunk;
+    size_t got;
+    // Only the last read of a regular file comes short, so a record is never
+    // split across two reads.
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) >= REPLAY_FRAME_SIZE) {
+        const size_t frames = got / REPLAY_FRAME_SIZE;
+        if (record.inputs[0].size() + frames > REPLAY_MAX_FRAMES) return LoadFailure::kTooLarge;
+        for (size_t i = 0; i < frames; ++i) {
+            const auto bytes = std::span(chunk).subspan(i * REPLAY_FRAME_SIZE).first<REPLAY_FRAME_SIZE>();
+            const ReplayFrame frame = ReadReplayFrame(bytes);
+            record.inputs[0].push_back(frame.input[0]);
+            record.inputs[1].push_back(frame.input[1]);
+        }
+    }
+    return std::ferror(file) ? LoadFailure::kUnreadable : LoadFailure::kNone;
+}
+
+// The file is refused from its size when it holds more than a replay may,
+// before anything fills the memory.
+LoadFailure ReadRecord(const std::string& path, ReplayRecord& record) {
+    const platform::FilePtr file = platform::OpenRegularFile(path, REPLAY_MAX_FILE_SIZE);
+    if (!file) return OpenFailure(errno);
+    std::array<uint8_t, REPLAY_HEADER_SIZE> header;
+    if (std::fread(header.data(), 1, header.size(), file.get()) != header.size()) {
+        return std::ferror(file.get()) ? LoadFailure::kUnreadable : LoadFailure::kTooShort;
+    }
+    record.header = ReadReplayHeader(header);
+    if (struct stat info {}; ::fstat(::fileno(file.get()), &info) == 0 && info.st_size >= off_t{REPLAY_HEADER_SIZE}) {
+        const size_t frames = (static_cast<size_t>(info.st_size) - REPLAY_HEADER_SIZE) / REPLAY_FRAME_SIZE;
+        for (auto& side : record.inputs) side.reserve(std::min(frames, REPLAY_MAX_FRAMES));
+    }
+    return ReadFrames(file.get(), record);
 }
 
 }  // namespace
 
-bool LoadReplay(const std::string& path, ReplayRecord& out) {
+LoadResult LoadReplay(const std::string& path, ReplayRecord& out) {
     ReplayRecord record;
     try {
-        if (!ReadRecord(path, record)) return false;
+        if (const LoadFailure failure = ReadRecord(path, record); failure != LoadFailure::kNone) return {failure};
     } catch (const std::bad_alloc&) {
-        return false;
+        return {LoadFailure::kTooLarge};
     }
     out = std::move(record);
-    return true;
+    return {};
 }
 
 std::vector<uint8_t> ReplayFileBytes(const ReplayRecord& record) {
@@ -55,18 +92,6 @@ std::vector<uint8_t> ReplayFileBytes(const ReplayRecord& record) {
                                     .first<REPLAY_FRAME_SIZE>());
     }
     return bytes;
-}
-
-// A link is taken for the file it names (the user chose it in the dialog);
-// that file is replaced as a whole.
-bool SaveReplay(const std::string& path, const ReplayRecord& record) {
-    std::error_code ec;
-    fs::path target(path);
-    if (fs::is_symlink(target, ec)) {
-        target = fs::canonical(target, ec);
-        if (ec) return false;
-    }
-    return platform::WriteFileAtomically(target.string(), ReplayFileBytes(record));
 }
 
 }  // namespace replaydesk
