@@ -26,7 +26,9 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
     return names;
 }
 
-TEST(ReplayRecord, LoadAndSaveKeepEveryWholeRecord) {
+// Loading reads the whole records and keeps the bytes after the last one
+// aside; saving writes the file back byte for byte.
+TEST(ReplayRecord, LoadAndSaveKeepEveryByte) {
     const struct { size_t frames, trailing; } cases[] = {{0, 0}, {0, 3}, {1, 0}, {300, 0}, {300, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.trailing << " trailing bytes");
@@ -47,34 +49,38 @@ TEST(ReplayRecord, LoadAndSaveKeepEveryWholeRecord) {
             ASSERT_TRUE(SaveReplay(path, record));
             ASSERT_TRUE(LoadReplay(path, record));
         }
-        const std::vector<uint8_t> expected(original.begin(), original.begin() + 1112 + 4 * c.frames);
-        EXPECT_EQ(ReadBytes(path), expected);
+        EXPECT_EQ(ReadBytes(path), original);
         EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"tobra000.rpl"});  // no temporary left
     }
 }
 
+// A replay whose last frame record was cut short, by 1 to 3 bytes or none:
+// the edit changes the comment and no other byte.
 TEST(ReplayRecord, AnEditChangesOnlyTheCommentBytes) {
-    // Every header byte non-zero, so a byte written from the wrong place shows.
-    std::vector<uint8_t> original = ReplayBytes(ReplayHeader{}, 20);
-    for (size_t i = 0; i < REPLAY_HEADER_SIZE; ++i) original[i] = static_cast<uint8_t>(i % 251 + 1);
-    ::test::TempDir dir;
-    const std::string path = dir.file("edited.rpl");
-    WriteBytes(path, original);
+    for (const size_t trailing : {0, 1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << trailing << " bytes after the last whole record");
+        // Every header byte non-zero, so a byte written from the wrong place shows.
+        std::vector<uint8_t> original = ReplayBytes(ReplayHeader{}, 20, trailing);
+        for (size_t i = 0; i < REPLAY_HEADER_SIZE; ++i) original[i] = static_cast<uint8_t>(i % 251 + 1);
+        ::test::TempDir dir;
+        const std::string path = dir.file("edited.rpl");
+        WriteBytes(path, original);
 
-    ReplayRecord record;
-    ASSERT_TRUE(LoadReplay(path, record));
-    StoreEditedComment(record.header, "new\ncomment");
-    ASSERT_TRUE(SaveReplay(path, record));
+        ReplayRecord record;
+        ASSERT_TRUE(LoadReplay(path, record));
+        StoreEditedComment(record.header, "new\ncomment");
+        ASSERT_TRUE(SaveReplay(path, record));
 
-    const std::vector<uint8_t> saved = ReadBytes(path);
-    ASSERT_EQ(saved.size(), original.size());
-    const size_t commentStart = offsetof(ReplayHeader, comment);
-    const size_t commentEnd = commentStart + sizeof("new\ncomment");  // text and its NUL
-    for (size_t i = 0; i < saved.size(); ++i) {
-        if (i >= commentStart && i < commentEnd) continue;
-        ASSERT_EQ(saved[i], original[i]) << "byte " << i;
+        const std::vector<uint8_t> saved = ReadBytes(path);
+        ASSERT_EQ(saved.size(), original.size());
+        const size_t commentStart = offsetof(ReplayHeader, comment);
+        const size_t commentEnd = commentStart + sizeof("new\ncomment");  // text and its NUL
+        for (size_t i = 0; i < saved.size(); ++i) {
+            if (i >= commentStart && i < commentEnd) continue;
+            ASSERT_EQ(saved[i], original[i]) << "byte " << i;
+        }
+        EXPECT_EQ(test::CommentOf(saved), "new\ncomment");
     }
-    EXPECT_EQ(test::CommentOf(saved), "new\ncomment");
 }
 
 TEST(ReplayRecord, AFailedLoadKeepsTheRecord) {

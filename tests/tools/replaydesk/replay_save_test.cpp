@@ -174,12 +174,24 @@ TEST_F(SaveTest, InPlaceOnlyTheChangedBytesAreWritten) {
     }
     EXPECT_EQ(ReadBytes(path_), edited_);
 
-    // A trailing part of a record goes, as it does when the file is replaced.
-    std::vector<uint8_t> partial = edited_;
-    partial.insert(partial.end(), {1, 2, 3});
-    WriteBytes(path_, partial);
+    // A file longer than the replay saved over it is cut to the replay's length.
+    std::vector<uint8_t> longer = edited_;
+    longer.insert(longer.end(), {1, 2, 3});
+    WriteBytes(path_, longer);
     ASSERT_TRUE(SaveReplay(path_, record_));
     EXPECT_EQ(ReadBytes(path_), edited_);
+
+    // The part of a record after the last whole one stays, written in place
+    // as when the file is replaced.
+    const std::vector<uint8_t> cutShort(longer.begin(), longer.end() - 1);
+    WriteBytes(path_, cutShort);
+    ReplayRecord record;
+    ASSERT_TRUE(LoadReplay(path_, record));
+    StoreEditedComment(record.header, "again");
+    ASSERT_TRUE(SaveReplay(path_, record));
+    std::vector<uint8_t> expected = cutShort;
+    std::copy_n("again", sizeof "again", expected.begin() + offsetof(ReplayHeader, comment));
+    EXPECT_EQ(ReadBytes(path_), expected);
 }
 
 TEST_F(SaveTest, NeitherFileNorFolderWritableReportsTheFileProtected) {

@@ -32,14 +32,14 @@ LoadFailure OpenFailure(int error) {
     }
 }
 
-// Appends the frame records up to the end of `file`; a trailing part of a
-// record is dropped. Reads no more frames than a replay may hold.
+// Appends the frame records up to the end of `file` and keeps what follows
+// the last whole record. Reads no more frames than a replay may hold.
 LoadFailure ReadFrames(std::FILE* file, ReplayRecord& record) {
     std::array<uint8_t, REPLAY_FRAME_SIZE * 4096> chunk;
     size_t got;
     // Only the last read of a regular file comes short, so a record is never
-    // split across two reads.
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) >= REPLAY_FRAME_SIZE) {
+    // split across two reads, and only the last read leaves a part of one.
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
         const size_t frames = got / REPLAY_FRAME_SIZE;
         if (record.inputs[0].size() + frames > REPLAY_MAX_FRAMES) return LoadFailure::kTooLarge;
         for (size_t i = 0; i < frames; ++i) {
@@ -48,6 +48,7 @@ LoadFailure ReadFrames(std::FILE* file, ReplayRecord& record) {
             record.inputs[0].push_back(frame.input[0]);
             record.inputs[1].push_back(frame.input[1]);
         }
+        record.trailing.assign(chunk.begin() + frames * REPLAY_FRAME_SIZE, chunk.begin() + got);
     }
     return std::ferror(file) ? LoadFailure::kUnreadable : LoadFailure::kNone;
 }
@@ -91,6 +92,7 @@ std::vector<uint8_t> ReplayFileBytes(const ReplayRecord& record) {
         WriteReplayFrame(frame, std::span(bytes).subspan(REPLAY_HEADER_SIZE + REPLAY_FRAME_SIZE * i)
                                     .first<REPLAY_FRAME_SIZE>());
     }
+    bytes.insert(bytes.end(), record.trailing.begin(), record.trailing.end());
     return bytes;
 }
 

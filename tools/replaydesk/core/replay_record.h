@@ -7,11 +7,14 @@
 
 namespace replaydesk {
 
-// A replay in memory: the header as read, and one InputWord per side for each
-// complete frame record (index 0 side 0, index 1 side 1, always equally long).
+// A replay in memory: the header as read, one InputWord per side for each
+// complete frame record (index 0 side 0, index 1 side 1, always equally long),
+// and the 0 to 3 bytes after the last whole record. No reader plays those
+// bytes, but they are the user's: a save writes them back as they were.
 struct ReplayRecord {
     ReplayHeader header;
     std::vector<uint16_t> inputs[2];
+    std::vector<uint8_t> trailing;
 };
 
 // Why a replay file was not loaded.
@@ -31,12 +34,13 @@ struct LoadResult {
 };
 
 // Reads a whole replay file into `out`. Any file of at least a header is taken,
-// whatever its format id; a trailing part of a frame record is dropped. A file
+// whatever its format id; a trailing part of a frame record is kept aside. A file
 // larger than the longest replay is refused before anything is read. On
 // failure `out` is left as it was.
 LoadResult LoadReplay(const std::string& path, ReplayRecord& out);
 
-// The file image of `record`: the header, then the frame records.
+// The file image of `record`: the header, the frame records, then the
+// trailing bytes.
 std::vector<uint8_t> ReplayFileBytes(const ReplayRecord& record);
 
 struct SaveResult {
