@@ -124,13 +124,25 @@ void TellConnected() {
     }
 }
 
+// How often the connect step looks for the peer, a frame apart: about 34 s,
+// enough for a peer started late on a loaded machine. A test that starts no
+// peer shortens it with BATTLE_PEER_CONNECT_TRIES.
+int ConnectTries() {
+    const char* setting = std::getenv("BATTLE_PEER_CONNECT_TRIES");
+    const int tries = setting ? std::atoi(setting) : 0;
+    return tries > 0 ? tries : 2000;
+}
+
 // The select screens' connect step, one poll a frame, between two of this
 // game's peers, which use its extensions. The peer's start packet also means
 // it has read ours: it has gone on to its battle and sends no more connect
-// packets.
-bool Connect() {
+// packets. A peer that never answers is named on standard error, so that a
+// two-process test whose other side never started says so.
+bool Connect(const NetSettings& settings) {
     netGameTag = 1;
-    for (int tries = 0; tries < 2000; ++tries) {
+    const int tries = ConnectTries();
+    const auto start = std::chrono::steady_clock::now();
+    for (int attempt = 0; attempt < tries; ++attempt) {
         SendConnectPacket();
         uint8_t bytes[NET_PACKET_SIZE];
         if (NetReceive(bytes, NET_PACKET_SIZE, 1)) {
@@ -144,6 +156,13 @@ bool Connect() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
+    const uint16_t peerPort = settings.peerPort != 0 ? settings.peerPort : settings.port;
+    std::fprintf(stderr,
+                 "battle_peer side %d: no peer answered: sent %d connect packets over %.1f s from UDP port %u to "
+                 "%s:%u and received no connect or start packet; is the other side running?\n",
+                 settings.localSide, tries,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                 netSocket->LocalPort(), settings.peerHost, peerPort);
     return false;
 }
 
@@ -209,7 +228,7 @@ int PlayNetworkSide(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine
     if (!run.scene().hasDataSet()) return kNoDataSet;
     NetSettings settings{"127.0.0.1", port, peerPort, side, slowLine};
     if (!NetOpen(settings)) return 3;
-    if (!Connect()) return 4;
+    if (!Connect(settings)) return 4;
     // This machine's keys and first joystick play its side.
     run.SetScript([side](int pad, int32_t frame) { return pad == 0 ? ScriptedWord(side, frame) : InputWord{0}; });
     SeedRandom(kStartUpSeed);
