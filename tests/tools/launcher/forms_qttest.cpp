@@ -284,7 +284,9 @@ TEST_F(LauncherFormsTest, AFailedInstallShowsItsCauseAndLeavesNothing) {
                           Utf8("「") + QString::fromStdString(destination.string()) +
                               Utf8("」には既にファイルがあります。\nこのフォルダにインストールしますか？\n"
                                    "同じ名前のファイルは置き換えられます。")},
-                         {Utf8("テスト"), failed},
+                         {Utf8("テスト"), failed + Utf8("\nインストール先フォルダ「") +
+                                              QString::fromStdString(destination.string()) +
+                                              Utf8("」には既にファイルがあります。")},
                          {Utf8("テスト"), failed + Utf8("\nインストール元のフォルダ「") +
                                               QString::fromStdString((medium() / "TestGame").string()) +
                                               Utf8("」が見つかりません。")},

@@ -11,6 +11,7 @@
 namespace {
 
 using launcher::IniFile;
+using namespace std::string_literals;
 using launcher_test::WriteFile;
 
 // A Setup.ini that is there but cannot be read says why, at once (a FIFO
@@ -59,6 +60,7 @@ TEST(IniFile, ReadsWithWindowsProfileRules) {
         {"line without '=' ignored", "[Setup]\nKEY\nKEY=v\n", "KEY", "v"},
         {"empty value is a value", "[Setup]\nKEY=\n", "KEY", ""},
         {"'=' inside the value", "[Setup]\nKEY=a=b\n", "KEY", "a=b"},
+        {"a value ends at a NUL", "[Setup]\nKEY=ab\0/../cd\n"s, "KEY", "ab"},
         {"CP932 value bytes kept", "[Setup]\nKEY=\x95\x5C\x8E\xA6\n", "KEY", "\x95\x5C\x8E\xA6"},
         // 0x83 0x41 and 0x83 0x61 are two different katakana whose trail
         // bytes are 'A' and 'a': folding them would mix the two names up.

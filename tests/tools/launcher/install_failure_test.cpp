@@ -4,6 +4,7 @@
 
 #include "platform/registry.h"
 #include "tools/launcher/core/file_tree.h"
+#include "tools/launcher/core/install_manifest.h"
 #include "tools/launcher/core/texts.h"
 #include "tests/tools/launcher/launcher_env.h"
 
@@ -54,12 +55,22 @@ TEST_F(InstallFailureTest, AFailedInstallIntoANewFolderLeavesNothingBehindAndSay
 }
 
 // Each refusal before the copy names its own cause, and nothing is written.
+// A shortcut target must stay inside the install folder, whether it climbs
+// out by "..", behind a leading separator, or through a link of the game.
 TEST_F(InstallFailureTest, EachRefusalNamesItsCause) {
     const fs::path root = folders_.root();
     fs::create_symlink(root / "loop2", root / "loop1");
     fs::create_symlink(root / "loop1", root / "loop2");
     WriteFile(root / "afile", "x");
     const std::string longName(300, 'L');
+    // Entry 1 is the one the run button does not start.
+    auto withTarget = [](const std::string& index, const std::string& target) {
+        return "[Setup]\nGAME_TITLE=テスト\nINST_DIR=TestGame\nSC_NUM=2\nSC_NAME0=テスト.lnk\nSC_NAME1=説明.lnk\n"
+               "SC_TARGET" + index + "=" + target + "\nSC_TARGET0=game\nSC_TARGET1=readme.txt\n";
+    };
+    auto outside = [](const std::string& index, const std::string& target) {
+        return "Setup.ini の SC_TARGET" + index + "「" + target + "」" + text::kTargetOutside;
+    };
     struct Case {
         std::string label;
         std::string setupIni;
@@ -78,20 +89,47 @@ TEST_F(InstallFailureTest, EachRefusalNamesItsCause) {
         {"file on the way", ini, root / "afile" / "TestGame",
          "インストール先フォルダ「" + (root / "afile" / "TestGame").string() + "」" + text::kNotAFolderOnTheWay},
         {"overlap", ini, medium() / "TestGame" / "data" / "TestGame", text::kDestinationInSource},
+        {"target climbs out", withTarget("0", "../../../../bin/true"), installDir(),
+         outside("0", "../../../../bin/true")},
+        {"target climbs out after a separator", withTarget("1", "/data/../../../bin/true"), installDir(),
+         outside("1", "/data/../../../bin/true")},
+        {"target through a link out of the game", withTarget("1", "data/up/bin/true"), installDir(),
+         outside("1", "data/up/bin/true")},
     };
     for (const Case& c : cases) {
         MakeMedium(medium(), c.setupIni);
+        fs::create_symlink("../../..", medium() / "TestGame" / "data" / "up");
         Launcher core(medium());
         const auto result = core.Install(c.destination, Callbacks());
         EXPECT_FALSE(result.installed) << c.label;
         EXPECT_EQ(result.notice.text, Failed(c.detail)) << c.label;
         EXPECT_EQ(result.notice.caption, "テスト") << c.label;
+        fs::remove(medium() / "TestGame" / "data" / "up");
     }
     EXPECT_EQ(copyStarts, 0);
     EXPECT_EQ(confirmations, 0);
     EXPECT_FALSE(fs::exists(root / "games"));
     EXPECT_FALSE(RegistryKey::Open(kKey));
     EXPECT_FALSE(fs::exists(menuFolder()));
+}
+
+// A game folder name so long that the list of what the install put into the
+// user's folder cannot be written: the failure names that file and why, and
+// the install is taken back.
+TEST_F(InstallFailureTest, AnInstallListThatCannotBeWrittenNamesItsFile) {
+    const std::string name(250, 'D');
+    MakeMedium(medium(), "[Setup]\nGAME_TITLE=テスト\nINST_DIR=" + name + "\nSC_NUM=1\nSC_TARGET0=game\nSC_NAME0=テスト.lnk\n");
+    fs::rename(medium() / "TestGame", medium() / name);
+    const fs::path destination = folders_.root() / "games" / name;
+    WriteFile(destination / "mine.txt", "mine");
+    Launcher core(medium());
+    const auto result = core.Install(destination, Callbacks(true, true));
+    EXPECT_FALSE(result.installed);
+    EXPECT_EQ(result.notice.text, Failed("インストール情報「" + launcher::ManifestPath(name).string() + "」" +
+                                         text::kNameTooLong + "\n" + text::kRolledBack));
+    EXPECT_EQ(ListTree(destination), std::vector<std::string>{"mine.txt"});
+    EXPECT_FALSE(fs::exists(menuFolder()));
+    EXPECT_FALSE(RegistryKey::Open(kKey));
 }
 
 TEST(SameOrInside, APathThatCannotBeResolvedIsAnErrorNotAnOverlap) {
@@ -201,7 +239,7 @@ TEST_F(InstallFailureTest, AUsersFolderIsUsedOnlyWhenAllowedAndKeepsItsFilesAtUn
 
     const auto declined = core.Install(destination, Callbacks(true, false));
     EXPECT_FALSE(declined.installed);
-    EXPECT_EQ(declined.notice.text, text::kInstallFailed);
+    EXPECT_EQ(declined.notice.text, Failed("インストール先フォルダ「" + games.string() + "」" + text::kHoldsFiles));
     ASSERT_EQ(filledFolderQuestions.size(), 1u);
     EXPECT_EQ(filledFolderQuestions[0], "「" + games.string() + text::kFilledFolderQuestion);
     EXPECT_EQ(copyStarts, 0);

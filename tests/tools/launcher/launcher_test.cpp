@@ -78,7 +78,8 @@ TEST_F(LauncherTest, DecliningToCreateTheFolderWritesNothing) {
     const auto result = core.Install(installDir(), Callbacks(false));
     EXPECT_FALSE(result.installed);
     EXPECT_EQ(result.notice.kind, Notice::kFailure);
-    EXPECT_EQ(result.notice.text, launcher::text::kInstallFailed);
+    EXPECT_EQ(result.notice.text, std::string(launcher::text::kInstallFailed) + "\nインストール先フォルダ「" +
+                                      installDir().string() + "」" + launcher::text::kNotFound);
     EXPECT_EQ(copyStarts, 0);
     EXPECT_FALSE(fs::exists(installDir()));
     EXPECT_FALSE(RegistryKey::Open(kKey));
@@ -219,6 +220,22 @@ TEST_F(LauncherTest, RunStartsTheFirstShortcutInTheInstallFolder) {
     // The install folder deleted by hand: nothing is started.
     fs::remove_all(installDir());
     EXPECT_FALSE(core.Run());
+}
+
+// Settings changed after the install so that the first target, a program
+// that exists, leads out of the install folder: nothing is started.
+TEST_F(LauncherTest, RunStartsNothingOutsideTheInstallFolder) {
+    Launcher installer(medium());
+    ASSERT_TRUE(Install(installer).installed);
+    WriteFile(installDir().parent_path() / "outside", "#!/bin/sh\n");
+    fs::permissions(installDir().parent_path() / "outside", fs::perms::owner_all);
+    fs::create_symlink("..", installDir() / "up");
+    for (const char* target : {"../outside", "up/outside"}) {
+        MakeMedium(medium(), std::string("[Setup]\nGAME_TITLE=テスト\nINST_DIR=TestGame\nSC_NUM=1\nSC_TARGET0=") +
+                                 target + "\n");
+        Launcher core(medium());
+        EXPECT_FALSE(core.Run()) << target;
+    }
 }
 
 TEST_F(LauncherTest, RunWithoutShortcutsDoesNothing) {

@@ -66,7 +66,9 @@ std::optional<std::string> FindValue(const std::string& text, std::string_view s
         if (place != kInside) continue;
         size_t eq = line.find('=');
         if (eq == std::string_view::npos || !SameName(Trim(line.substr(0, eq)), Trim(key))) continue;
-        return std::string(Unquote(Trim(line.substr(eq + 1))));
+        // No file name or desktop entry made from a value may carry a NUL.
+        const std::string_view value = line.substr(eq + 1);
+        return std::string(Unquote(Trim(value.substr(0, value.find('\0')))));
     }
     return std::nullopt;
 }

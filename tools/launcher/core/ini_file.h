@@ -9,9 +9,10 @@ namespace launcher {
 
 // A settings file read with the Windows profile-string rules, over CP932
 // bytes: section and key names compare case-insensitively (ASCII letters
-// only, never the trail byte of a double-byte character), names and values
-// are trimmed of blanks, one pair of enclosing quotes is removed, lines that
-// start with ';' are comments, and the first matching section and key win.
+// only, never the trail byte of a double-byte character), a value ends at a
+// NUL byte, names and values are trimmed of blanks, one pair of enclosing
+// quotes is removed, lines that start with ';' are comments, and the first
+// matching section and key win.
 // The file is read again for every value, so it may change while in use; a
 // missing file gives the defaults; one that is there but cannot be read
 // throws UnreadableIniFile, which says why.

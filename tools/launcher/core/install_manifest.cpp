@@ -3,6 +3,7 @@
 #include "platform/safe_file.h"
 #include "platform/user_dirs.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace launcher {
@@ -20,7 +21,7 @@ fs::path ManifestPath(std::string_view instDir) {
     return platform::UserConfigDir() / "aerial-launcher" / (std::string(instDir) + ".files");
 }
 
-bool WriteManifest(std::string_view instDir, const InstallManifest& manifest) {
+std::error_code WriteManifest(std::string_view instDir, const InstallManifest& manifest) {
     std::string data = manifest.folder.string();
     data += '\0';
     for (const CopyReport::Entry& entry : manifest.entries) {
@@ -32,8 +33,12 @@ bool WriteManifest(std::string_view instDir, const InstallManifest& manifest) {
     const fs::path path = ManifestPath(instDir);
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    return platform::WriteFileAtomically(
-        path.string(), {reinterpret_cast<const uint8_t*>(data.data()), data.size()});
+    if (error) return error;
+    errno = 0;
+    if (platform::WriteFileAtomically(path.string(), {reinterpret_cast<const uint8_t*>(data.data()), data.size()})) {
+        return {};
+    }
+    return std::error_code(errno ? errno : EIO, std::generic_category());
 }
 
 std::optional<InstallManifest> ReadManifest(std::string_view instDir) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace launcher {
@@ -17,7 +18,8 @@ struct InstallManifest {
 };
 
 std::filesystem::path ManifestPath(std::string_view instDir);
-bool WriteManifest(std::string_view instDir, const InstallManifest& manifest);
+// The system's reason when the list could not be written.
+std::error_code WriteManifest(std::string_view instDir, const InstallManifest& manifest);
 // Empty when there is none or it cannot be read.
 std::optional<InstallManifest> ReadManifest(std::string_view instDir);
 void DeleteManifest(std::string_view instDir);

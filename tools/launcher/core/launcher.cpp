@@ -132,6 +132,25 @@ std::optional<Notice> Launcher::CheckSourceAndDestination(const fs::path& source
     return std::nullopt;
 }
 
+// Every shortcut target must lie inside the install folder, as every file
+// the copy writes does: one that leads out of it (through ".." or a link in
+// the game's folder) is refused with its key, before anything is written.
+std::optional<Notice> Launcher::CheckShortcutTargets(const fs::path& source) const {
+    for (size_t i = 0; i < shortcuts_.size(); ++i) {
+        const std::string& target = shortcuts_[i].target;
+        if (target.empty()) continue;
+        std::error_code error;
+        const fs::path path = TargetPath(source, target);
+        const bool inside = IsSameOrInside(path, source, error);
+        if (error) return Refusal(DescribeFailure(text::kShortcutTarget, path, error));
+        if (!inside) {
+            return Refusal("Setup.ini の SC_TARGET" + std::to_string(i) + "「" + target + "」" +
+                           text::kTargetOutside);
+        }
+    }
+    return std::nullopt;
+}
+
 // Makes sure the install folder exists, asking first: to create a missing
 // one, or to use one that holds files but no install of this game. Sets
 // `firstCreated` to the outermost folder it made (empty when the folder was
@@ -147,10 +166,14 @@ std::optional<Notice> Launcher::PrepareFolder(const fs::path& destination, const
         if (empty || holdsThisGame) return std::nullopt;
         // Files that are not this game's may be the user's own.
         const std::string question = "「" + destination.string() + text::kFilledFolderQuestion;
-        if (!callbacks.confirmFilledFolder || !callbacks.confirmFilledFolder(question)) return Refusal("");
+        if (!callbacks.confirmFilledFolder || !callbacks.confirmFilledFolder(question)) {
+            return Refusal(text::kDestinationFolder + ("「" + destination.string() + "」") + text::kHoldsFiles);
+        }
         return std::nullopt;
     }
-    if (!callbacks.confirmCreateFolder || !callbacks.confirmCreateFolder()) return Refusal("");
+    if (!callbacks.confirmCreateFolder || !callbacks.confirmCreateFolder()) {
+        return Refusal(DescribeFailure(text::kDestinationFolder, destination, ErrnoCode(ENOENT)));
+    }
     firstCreated = FirstMissingFolder(destination);
     fs::create_directories(destination, error);
     if (!error) error = FolderState(destination);
@@ -183,6 +206,7 @@ InstallResult Launcher::Install(const fs::path& destination, const InstallCallba
     const std::string instDir = setup_.InstDir();
     const fs::path source = SourceFolder();
     if (auto refusal = CheckSourceAndDestination(source, destination)) return {false, *refusal};
+    if (auto refusal = CheckShortcutTargets(source)) return {false, *refusal};
     fs::path firstCreated;
     if (auto refusal = PrepareFolder(destination, callbacks, firstCreated)) return {false, *refusal};
     if (callbacks.copyStarting) callbacks.copyStarting();
@@ -199,9 +223,13 @@ InstallResult Launcher::Install(const fs::path& destination, const InstallCallba
     if (!record.WriteInstallDir(destination.string())) problems.push_back(text::kRecordNotWritten);
     // The uninstall removes a folder the install made; of one that was
     // there, only what the copy wrote.
-    const bool listed = firstCreated.empty() ? WriteManifest(instDir, {destination.string(), copy.written})
-                                             : (DeleteManifest(instDir), true);
-    if (!listed) problems.push_back(text::kRecordNotWritten);
+    std::error_code listError;
+    if (firstCreated.empty()) {
+        listError = WriteManifest(instDir, {destination.string(), copy.written});
+    } else {
+        DeleteManifest(instDir);
+    }
+    if (listError) problems.push_back(DescribeFailure(text::kInstallRecord, ManifestPath(instDir), listError));
     if (problems.empty() && record.WriteInstallState(true)) {
         return {true, {Notice::kInformation, text::kInstallDone, text::kDoneCaption}};
     }
@@ -237,7 +265,11 @@ bool Launcher::Run() const {
     if (shortcuts_.empty() || shortcuts_.front().target.empty() || !IsSafeInstDir(setup_.InstDir())) return false;
     const auto dir = Record().GetInstallDir();
     if (!dir) return false;
-    return platform::ShellOpen(TargetPath(*dir, shortcuts_.front().target).string(), *dir);
+    // The settings may have changed since the install checked the target.
+    const fs::path target = TargetPath(*dir, shortcuts_.front().target);
+    std::error_code error;
+    if (!IsSameOrInside(target, *dir, error)) return false;
+    return platform::ShellOpen(target.string(), *dir);
 }
 
 }  // namespace launcher

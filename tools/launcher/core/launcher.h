@@ -80,6 +80,7 @@ private:
     Notice Refusal(const std::string& detail) const;
     std::optional<Notice> CheckSourceAndDestination(const std::filesystem::path& source,
                                                     const std::filesystem::path& destination) const;
+    std::optional<Notice> CheckShortcutTargets(const std::filesystem::path& source) const;
     std::optional<Notice> PrepareFolder(const std::filesystem::path& destination, const InstallCallbacks& callbacks,
                                         std::filesystem::path& firstCreated) const;
     std::string TakeBack(const std::filesystem::path& destination, const CopyReport& copy,

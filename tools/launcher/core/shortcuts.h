@@ -33,7 +33,8 @@ std::string DesktopEntry(std::string_view name, const std::filesystem::path& tar
                          const std::filesystem::path& workingDir, bool executable);
 
 // A shortcut target inside the install folder. The target is appended as
-// text, so even a target written as an absolute path stays inside.
+// text, so even a target written as an absolute path stays inside; one that
+// climbs out (by ".." or a link) is refused by the install and by Run.
 std::filesystem::path TargetPath(const std::filesystem::path& installDir, std::string_view target);
 
 // Writes one shortcut; the system's reason when the file could not be written.

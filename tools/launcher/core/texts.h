@@ -40,18 +40,22 @@ inline constexpr const char* kReadFailures = " 個の項目を読み込めませ
 inline constexpr const char* kWriteFailures = " 個の項目を書き込めませんでした。";
 inline constexpr const char* kRecordTooLong =
     "インストール先フォルダのパスが長すぎます。記録できるのは 511 バイト（日本語でおよそ 170 文字）までです。";
+inline constexpr const char* kTargetOutside = "がインストール先フォルダの外を指しています。";
 inline constexpr const char* kRecordNotWritten = "インストール情報を記録できませんでした。";
 inline constexpr const char* kRolledBack = "途中までコピーしたファイルとショートカットは削除しました。";
 inline constexpr const char* kRollbackLeft = "次の項目は削除できずに残っています: ";
 inline constexpr const char* kFilledFolderQuestion =
     "」には既にファイルがあります。\nこのフォルダにインストールしますか？\n同じ名前のファイルは置き換えられます。";
 inline constexpr const char* kFilledFolderCaption = "インストール先の確認";
+inline constexpr const char* kHoldsFiles = "には既にファイルがあります。";
 
 // What a failed path was, and why the system refused it.
 inline constexpr const char* kSourceFolder = "インストール元のフォルダ";
 inline constexpr const char* kDestinationFolder = "インストール先フォルダ";
 inline constexpr const char* kItem = "項目";
+inline constexpr const char* kInstallRecord = "インストール情報";
 inline constexpr const char* kShortcut = "ショートカット";
+inline constexpr const char* kShortcutTarget = "ショートカットの対象";
 inline constexpr const char* kPicture = "画像ファイル";
 inline constexpr const char* kSettingsFile = "設定ファイル";
 inline constexpr const char* kNotFound = "が見つかりません。";
