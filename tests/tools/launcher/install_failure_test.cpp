@@ -22,6 +22,7 @@ using launcher_test::ReadFile;
 using launcher_test::RegistryValues;
 using launcher_test::WriteFile;
 using platform::RegistryKey;
+using namespace std::string_literals;
 namespace text = launcher::text;
 
 constexpr const char* kKey = "Software\\Tessaphoro";
@@ -113,23 +114,57 @@ TEST_F(InstallFailureTest, EachRefusalNamesItsCause) {
     EXPECT_FALSE(fs::exists(menuFolder()));
 }
 
-// A game folder name so long that the list of what the install put into the
-// user's folder cannot be written: the failure names that file and why, and
-// the install is taken back.
-TEST_F(InstallFailureTest, AnInstallListThatCannotBeWrittenNamesItsFile) {
-    const std::string name(250, 'D');
-    MakeMedium(medium(), "[Setup]\nGAME_TITLE=テスト\nINST_DIR=" + name + "\nSC_NUM=1\nSC_TARGET0=game\nSC_NAME0=テスト.lnk\n");
-    fs::rename(medium() / "TestGame", medium() / name);
-    const fs::path destination = folders_.root() / "games" / name;
-    WriteFile(destination / "mine.txt", "mine");
-    Launcher core(medium());
-    const auto result = core.Install(destination, Callbacks(true, true));
-    EXPECT_FALSE(result.installed);
-    EXPECT_EQ(result.notice.text, Failed("インストール情報「" + launcher::ManifestPath(name).string() + "」" +
-                                         text::kNameTooLong + "\n" + text::kRolledBack));
-    EXPECT_EQ(ListTree(destination), std::vector<std::string>{"mine.txt"});
-    EXPECT_FALSE(fs::exists(menuFolder()));
-    EXPECT_FALSE(RegistryKey::Open(kKey));
+// Names in the settings that no file can carry whole, each installed into a
+// folder that holds a file of the user's: the install either goes as far as
+// the names go or fails naming its cause (and takes back what it wrote).
+TEST_F(InstallFailureTest, HostileNamesInstallAsFarAsTheyGoOrNameTheirCause) {
+    const std::string longDir(250, 'D');
+    const fs::path maker = menuFolder().parent_path();
+    struct Case {
+        std::string label;
+        std::string title, instDir, name, target;
+        std::string failure;  // empty: installed
+        std::string entry;    // the desktop entry written, below the maker's menu folder
+        std::string exec;     // its Exec line's path
+    };
+    const Case cases[] = {
+        {"a game folder too long for the install list", "テスト", longDir, "テスト.lnk", "game",
+         Failed("インストール情報「" + launcher::ManifestPath(longDir).string() + "」" + text::kNameTooLong + "\n" +
+                text::kRolledBack),
+         "", ""},
+        {"a NUL in the title", "ab\0/../x"s, "TestGame", "テスト.lnk", "game", "", "ab/テスト.desktop", "game"},
+        {"a NUL in a shortcut name", "テスト", "TestGame", "cd\0/../../x.lnk"s, "game", "", "テスト/cd.desktop", "game"},
+        {"a NUL in a target", "テスト", "TestGame", "テスト.lnk", "game\0/../../../bin/true"s, "", "テスト/テスト.desktop",
+         "game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(medium());
+        MakeMedium(medium(), "[Setup]\nGAME_TITLE=" + c.title + "\nINST_DIR=" + c.instDir +
+                                 "\nSC_NUM=1\nSC_TARGET0=" + c.target + "\nSC_NAME0=" + c.name + "\n");
+        fs::rename(medium() / "TestGame", medium() / c.instDir);
+        const fs::path destination = folders_.root() / "games" / c.instDir;
+        WriteFile(destination / "mine.txt", "mine");
+        Launcher core(medium());
+        const auto result = core.Install(destination, Callbacks(true, true));
+        if (!c.failure.empty()) {
+            EXPECT_FALSE(result.installed);
+            EXPECT_EQ(result.notice.text, c.failure);
+            EXPECT_EQ(ListTree(destination), std::vector<std::string>{"mine.txt"});
+            EXPECT_FALSE(fs::exists(maker));
+            EXPECT_FALSE(RegistryKey::Open(kKey));
+            continue;
+        }
+        EXPECT_TRUE(result.installed) << result.notice.text;
+        if (!result.installed) continue;
+        EXPECT_EQ(ListTree(maker), (std::vector<std::string>{fs::path(c.entry).parent_path().string(), c.entry}));
+        EXPECT_NE(ReadFile(maker / c.entry).find("\nExec=\"" + (destination / c.exec).string() + "\"\n"),
+                  std::string::npos)
+            << ReadFile(maker / c.entry);
+        EXPECT_EQ(core.Uninstall({}).caption, text::kDoneCaption);
+        EXPECT_FALSE(fs::exists(maker));
+        EXPECT_EQ(ListTree(destination), std::vector<std::string>{"mine.txt"});
+    }
 }
 
 TEST(SameOrInside, APathThatCannotBeResolvedIsAnErrorNotAnOverlap) {
