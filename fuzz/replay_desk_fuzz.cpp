@@ -22,12 +22,6 @@ ReplayDesk NewDesk() {
     return ReplayDesk([](const std::string&) { return std::optional<std::string>(); }, ".");
 }
 
-// The bytes a load keeps: the header and every whole frame record.
-std::vector<uint8_t> WholeRecords(const uint8_t* data, size_t size) {
-    const size_t frames = (size - REPLAY_HEADER_SIZE) / REPLAY_FRAME_SIZE;
-    return {data, data + REPLAY_HEADER_SIZE + frames * REPLAY_FRAME_SIZE};
-}
-
 void CheckEditedSave(ReplayDesk& desk, const std::vector<uint8_t>& before) {
     FUZZ_CHECK(desk.Update(desk.CommentText(), true));
     const std::vector<uint8_t> after = fuzz::ReadFile(kPath);
@@ -57,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!desk.replayShown() && desk.SummaryText().empty());
         return 0;
     }
-    const std::vector<uint8_t> kept = WholeRecords(data, size);
+    // A load keeps every byte, a part of a frame record at the end included.
+    const std::vector<uint8_t> kept(data, data + size);
     FUZZ_CHECK(replaydesk::ReplayFileBytes(desk.loadedReplay()) == kept);
 
     const std::string summary = desk.SummaryText();

@@ -20,20 +20,23 @@ void CheckInteger(std::string_view text) {
     FUZZ_CHECK(launcher::ParseIniInteger(std::to_string(value), again) && again == value);
 }
 
+// A text that can become a file name: UTF-8 without a NUL.
+bool IsNameText(const std::string& text) { return fuzz::IsValidUtf8(text) && text.find('\0') == std::string::npos; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(kPath, {data, size});
     const SetupFile setup(kPath);
-    FUZZ_CHECK(fuzz::IsValidUtf8(setup.GameTitle()));
-    FUZZ_CHECK(fuzz::IsValidUtf8(setup.InstDir()));
+    FUZZ_CHECK(IsNameText(setup.GameTitle()));
+    FUZZ_CHECK(IsNameText(setup.InstDir()));
     FUZZ_CHECK(setup.FileNum() >= 0);
     const int count = setup.ShortcutCount();
     FUZZ_CHECK(count >= 0 && count <= SetupFile::kMaxShortcuts);
     // A long table reads the file twice per entry; a few entries cover the code.
     if (count <= 8) {
         for (const launcher::ShortcutEntry& entry : setup.LoadShortcutTable()) {
-            FUZZ_CHECK(fuzz::IsValidUtf8(entry.name) && fuzz::IsValidUtf8(entry.target));
+            FUZZ_CHECK(IsNameText(entry.name) && IsNameText(entry.target));
         }
     }
 
