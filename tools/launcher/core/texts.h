@@ -54,7 +54,6 @@ inline constexpr const char* kSourceFolder = "インストール元のフォル�
 inline constexpr const char* kDestinationFolder = "インストール先フォルダ";
 inline constexpr const char* kItem = "項目";
 inline constexpr const char* kInstallRecord = "インストール情報";
-inline constexpr const char* kShortcut = "ショートカット";
 inline constexpr const char* kShortcutTarget = "ショートカットの対象";
 inline constexpr const char* kPicture = "画像ファイル";
 inline constexpr const char* kSettingsFile = "設定ファイル";
