@@ -384,6 +384,16 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     for (int n = 0; n < TEMPORARY_NAMES; ++n) RemoveLeftoverTemporary(TemporaryName(target, n));
 }
 
+void RemoveLeftoverTemporariesIn(const std::string& folder, const std::function<bool(const std::string&)>& belongs) {
+    std::vector<std::string> leftovers;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string target = TemporaryTarget(it->path().filename().string());
+        if (!target.empty() && belongs(target)) leftovers.push_back(it->path().string());
+    }
+    for (const std::string& leftover : leftovers) RemoveLeftoverTemporary(leftover);
+}
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     return ReplaceWhole(path, bytes, nullptr);
 }
