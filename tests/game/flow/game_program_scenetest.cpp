@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "game/start/game_start.h"
 #include "game/screens/title_menu.h"
@@ -169,6 +170,18 @@ size_t LitPixels(const test::ScreenPicture& picture) {
 }
 constexpr size_t kBoxPixels = 10000;
 
+// Waits until a box lights the screen (or, with `lit` false, until none
+// does); false when `limit` passed first, or the game ended before its box.
+bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while ((LitPixels(screen.Capture()) >= kBoxPixels) != lit) {
+        if ((lit && game.WaitForExit(0ms, &status)) || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
 // A second copy shows its box under a window manager (the screen with the
 // box is saved as second_copy_box.png, one of the documentation's pictures)
 // and SIGTERM ends it while the box stands, with status 0, taking the box
@@ -183,14 +196,7 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     ASSERT_TRUE(first.held());
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (LitPixels(screen.Capture()) < kBoxPixels) {
-        ASSERT_FALSE(game->WaitForExit(0ms, &status))
-            << "the second copy ended without its box: " << test::ReadTextFile(File("game.txt"));
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no box came";
-        std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(WaitForBox(screen, *game, true, 30s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
     // A moment more lets the window manager draw its frame and the box its
     // text.
     std::this_thread::sleep_for(1s);
@@ -200,14 +206,90 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     EXPECT_TRUE(test::SaveScreenshot(Folder(), "second_copy_box", picture.pixels, true));
 
     kill(game->pid(), SIGTERM);
+    int status = 0;
     ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
     EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
     EXPECT_NE(test::ReadTextFile(File("game.txt")).find("2重起動は出来ません"), std::string::npos);
-    const auto gone = std::chrono::steady_clock::now() + 20s;
-    while (LitPixels(screen.Capture()) >= kBoxPixels && std::chrono::steady_clock::now() < gone) {
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+}
+
+// Replaces the data set's gf folder in the program folder with one whose
+// system.dat is cut to its first half, for the life of the object; the
+// other files stay links to the data set.
+class CutSystemArchive {
+public:
+    explicit CutSystemArchive(const std::filesystem::path& programFolder) : gf_(programFolder / "gf") {
+        namespace fs = std::filesystem;
+        set_ = fs::read_symlink(gf_);
+        fs::remove(gf_);
+        fs::create_directory(gf_);
+        for (const fs::directory_entry& entry : fs::directory_iterator(set_)) {
+            if (entry.path().filename() != "system.dat") fs::create_symlink(entry.path(), gf_ / entry.path().filename());
+        }
+        std::ifstream whole(set_ / "system.dat", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        bytes.resize(bytes.size() / 2);
+        std::ofstream(gf_ / "system.dat", std::ios::binary) << bytes;
     }
-    EXPECT_LT(LitPixels(screen.Capture()), kBoxPixels) << "the box outlived the game";
+    ~CutSystemArchive() {
+        std::filesystem::remove_all(gf_);
+        std::filesystem::create_directory_symlink(set_, gf_);
+    }
+    CutSystemArchive(const CutSystemArchive&) = delete;
+    CutSystemArchive& operator=(const CutSystemArchive&) = delete;
+
+private:
+    std::filesystem::path gf_, set_;
+};
+
+constexpr unsigned long XK_Return = 0xff0d;
+
+// A damaged data file read on the way to the title is named in a box as well
+// as on standard error, before the first frame, over the full-screen window
+// (the screen with the box is saved as data_file_box.png, one of the
+// documentation's pictures). Closed with Return, the box lets the game go
+// on with what loaded: it takes screenshots and ends on escape. SIGTERM
+// while the box stands ends the game with status 0, taking the box down.
+TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClosed) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const CutSystemArchive damaged(Folder());
+    for (const bool terminate : {false, true}) {
+        SCOPED_TRACE(terminate ? "SIGTERM" : "Return");
+        test::XSession session(Folder(), true);
+        ASSERT_EQ(session.fault(), "");
+        test::XScreen screen;
+        ASSERT_TRUE(screen.Connect(session.display()));
+        auto game = StartGame(session);
+        ASSERT_TRUE(game->started());
+        ASSERT_TRUE(WaitForBox(screen, *game, true, 60s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
+        std::this_thread::sleep_for(1s);  // the window manager's frame, the box's text
+        // The box holds the game before its first frame.
+        EXPECT_EQ(ReadGlobal(*game, "presentedFrames"), 0);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(ReadGlobal(*game, "presentedFrames"), 0);
+        const test::ScreenPicture picture = screen.Capture();
+        ASSERT_EQ(picture.width, 640);
+        if (!terminate) EXPECT_TRUE(test::SaveScreenshot(Folder(), "data_file_box", picture.pixels, true));
+        const std::string said = test::ReadTextFile(File("game.txt"));
+        EXPECT_NE(said.find("gf/system.dat is damaged: "), std::string::npos) << said;
+        EXPECT_NE(said.find("or write the placeholder data there with: build/bin/datagen " + Folder()),
+                  std::string::npos)
+            << said;
+
+        if (terminate) {
+            kill(game->pid(), SIGTERM);
+            int status = 0;
+            ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
+            EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
+            EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+            continue;
+        }
+        // The game takes keys again only once the box is closed.
+        session.keys().Type(XK_Return);
+        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << "the game did not go on after the box: "
+                                                           << test::ReadTextFile(File("game.txt"));
+        ExpectEscapeEndsTheGame(session, *game);
+    }
 }
 
 }  // namespace
