@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/cp932.h"
+#include "platform/sdl/lost_windows.h"
 #include "platform/sdl/window_manager_state.h"
 #include "platform/sdl/window_registry.h"
 #include "platform/system.h"
@@ -90,6 +91,7 @@ struct XErrorReport {
 };
 
 int ReportXError(void*, XErrorReport* error) {
+    if (sdl::TakeErrorOfLostWindow(error->resource, error->errorCode)) return 0;
     std::fprintf(stderr, "X error %u (request %u.%u, resource 0x%lx) ignored\n", error->errorCode,
                  error->requestCode, error->minorCode, error->resource);
     return 0;
@@ -128,7 +130,12 @@ bool StartWindowSystem(const char** error) {
     // window must not also raise SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // The window system's own events, for a window that another client
+        // destroys (lost_windows.h).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        return true;
+    }
     if (error) *error = SDL_GetError();
     return false;
 }
@@ -202,6 +209,7 @@ void CloseWindowSystem() {
     sdl::Windows().clear();
     sdl::ClearMessageQueue();
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl::ForgetLostWindows();
 }
 
 void ShowCursor(bool show) {

@@ -55,6 +55,7 @@ struct XScreen::Library {
     int (*translateCoordinates)(void*, unsigned long, unsigned long, int, int, int*, int*, unsigned long*) = nullptr;
     int (*getWindowProperty)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*,
                              int*, unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    int (*destroyWindow)(void*, unsigned long) = nullptr;
 
     template <typename F>
     void Find(const char* name, F& function) {
@@ -80,6 +81,7 @@ struct XScreen::Library {
         Find("XGetGeometry", getGeometry);
         Find("XTranslateCoordinates", translateCoordinates);
         Find("XGetWindowProperty", getWindowProperty);
+        Find("XDestroyWindow", destroyWindow);
     }
     ~Library() {
         if (x11) dlclose(x11);
@@ -87,7 +89,7 @@ struct XScreen::Library {
     bool complete() const {
         return openDisplay && closeDisplay && rootWindow && displayWidth && displayHeight && getImage && getPixel &&
                destroyImage && queryTree && fetchName && freeData && iconifyWindow && internAtom && sendEvent && sync &&
-               getGeometry && translateCoordinates && getWindowProperty;
+               getGeometry && translateCoordinates && getWindowProperty && destroyWindow;
     }
 };
 
@@ -187,6 +189,11 @@ bool XScreen::HasState(unsigned long window, const std::string& state) {
     for (unsigned long i = 0; value && format == 32 && i < count; ++i) found = found || atoms[i] == wanted;
     if (value) x_->freeData(value);
     return found;
+}
+
+void XScreen::Destroy(unsigned long window) {
+    x_->destroyWindow(display_, window);
+    x_->sync(display_, 0);
 }
 
 }  // namespace test

@@ -44,6 +44,8 @@ public:
     WindowPlace Place(unsigned long window);
     // Whether the window's _NET_WM_STATE holds the named state.
     bool HasState(unsigned long window, const std::string& state);
+    // Destroys a window, whoever made it, as `xdotool windowclose` does.
+    void Destroy(unsigned long window);
 
 private:
     struct Library;

@@ -41,6 +41,11 @@ size_t CountColours(const std::string& path) {
     return 1;
 }
 
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+}
+
 using test::GameProgramTest;
 
 TEST_F(GameProgramTest, StartsShowsTheLogosSavesAScreenshotAndQuitsOnEscape) {
@@ -137,9 +142,8 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
         }
         int status = 0;
         ASSERT_TRUE(game->WaitForExit(30s, &status)) << "the game did not end";
-        std::string errors = test::ReadTextFile(File("game.txt"));
+        const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
-        std::transform(errors.begin(), errors.end(), errors.begin(), [](unsigned char ch) { return std::tolower(ch); });
         EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
     }
@@ -289,6 +293,33 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << "the game did not go on after the box: "
                                                            << test::ReadTextFile(File("game.txt"));
         ExpectEscapeEndsTheGame(session, *game);
+    }
+}
+
+// Another X client destroys the game's window (`xdotool windowclose`), with
+// and without a window manager: the game ends as by its close box, with
+// status 0, and says nothing of the requests that its window's end made
+// fail.
+TEST_F(GameProgramTest, AWindowDestroyedByAnotherClientEndsTheGameWithStatusZero) {
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "with a window manager" : "without a window manager");
+        if (!test::XSession::Available(windowManager)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+        test::XSession session(Folder(), windowManager);
+        ASSERT_EQ(session.fault(), "");
+        test::XScreen screen;
+        ASSERT_TRUE(screen.Connect(session.display()));
+        auto game = StartGame(session);
+        ASSERT_TRUE(game->started());
+        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+        const unsigned long window = screen.FindWindow("Tobrazel");
+        ASSERT_NE(window, 0u);
+        screen.Destroy(window);
+        int status = 0;
+        ASSERT_TRUE(game->WaitForExit(20s, &status)) << "the game ran on without its window: "
+                                                     << test::ReadTextFile(File("game.txt")).substr(0, 2000);
+        const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
+        EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
+        EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
     }
 }
 
