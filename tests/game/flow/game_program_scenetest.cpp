@@ -4,9 +4,12 @@
 // program runs on its own Xvfb server, with or without a window manager, and
 // the test types through the XTest extension (all loaded at run time, so the
 // test skips where they are missing).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,14 +17,19 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "game/flow/save_files.h"
 #include "game/start/game_start.h"
 #include "game/screens/title_menu.h"
+#include "platform/udp_socket.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/game_program.h"
 #include "tests/support/x_screen.h"
@@ -321,6 +329,142 @@ TEST_F(GameProgramTest, AWindowDestroyedByAnotherClientEndsTheGameWithStatusZero
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
         EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
     }
+}
+
+// The settings of a network match against a machine at `peerHost` on
+// `port`, written into the program folder, and removed (the next start
+// writes the defaults) as the object goes.
+class NetworkConfig {
+public:
+    NetworkConfig(const std::string& folder, const char* peerHost, uint16_t port) : folder_(folder) {
+        const std::filesystem::path saved = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        std::filesystem::remove("config.dat");
+        ResetSaveFileState();
+        LoadConfig();  // the defaults
+        std::snprintf(config.peerHost, sizeof config.peerHost, "%s", peerHost);
+        config.port = port;
+        config.localSide = 0;
+        std::ofstream("config.dat", std::ios::binary).write(reinterpret_cast<const char*>(&config), sizeof config);
+        std::filesystem::current_path(saved);
+    }
+    ~NetworkConfig() { std::filesystem::remove(std::filesystem::path(folder_) / "config.dat"); }
+    NetworkConfig(const NetworkConfig&) = delete;
+    NetworkConfig& operator=(const NetworkConfig&) = delete;
+
+private:
+    std::string folder_;
+};
+
+// A UDP port that nothing uses now.
+uint16_t FreeUdpPort() {
+    const std::unique_ptr<platform::UdpSocket> socket = platform::CreateUdpSocket();
+    if (!socket->Open(0)) return 0;
+    const uint16_t port = socket->LocalPort();
+    socket->Close();
+    return port;
+}
+
+// A machine at 127.0.0.2 that speaks the plain packet format and says
+// nothing but "connect": the game takes it for a plain peer after a few of
+// its connect packets, and then waits for its select words, which never come.
+class SilentPeer {
+public:
+    explicit SilentPeer(uint16_t gamePort) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in here{};
+        here.sin_family = AF_INET;
+        here.sin_addr.s_addr = htonl(0x7F000002);
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&here), sizeof here) == 0;
+        game_.sin_family = AF_INET;
+        game_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        game_.sin_port = htons(gamePort);
+    }
+    ~SilentPeer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentPeer(const SilentPeer&) = delete;
+    SilentPeer& operator=(const SilentPeer&) = delete;
+    bool bound() const { return bound_; }
+    void SendConnect() const {
+        const uint8_t connect[6] = {0xF5, 0xFF, 0, 0, 0, 0};  // {-11, 0, 0}
+        ::sendto(fd_, connect, sizeof connect, 0, reinterpret_cast<const sockaddr*>(&game_), sizeof game_);
+    }
+
+private:
+    int fd_;
+    bool bound_ = false;
+    sockaddr_in game_{};
+};
+
+// The pixels where two pictures of the screen differ.
+size_t DifferingPixels(const test::ScreenPicture& a, const test::ScreenPicture& b) {
+    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    return differing;
+}
+
+// While the network select screen waits for a word of the other machine,
+// the game draws nothing; another program's window that comes and goes over
+// the game's meanwhile leaves the game's last picture on the screen, not its
+// own pixels.
+TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastPictureAgain) {
+    if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const NetworkConfig settings(Folder(), "127.0.0.2", port);
+    const SilentPeer peer(port);
+    ASSERT_TRUE(peer.bound());
+    test::XSession session(Folder(), false);
+    ASSERT_EQ(session.fault(), "");
+    test::XScreen screen;
+    ASSERT_TRUE(screen.Connect(session.display()));
+    auto game = StartGame(session);
+    ASSERT_TRUE(game->started());
+    constexpr auto kReach = 120s;
+    const auto global = [&](const char* name, int32_t value) {
+        return [&game, this, name, value] { return ReadGlobal(*game, name) == value; };
+    };
+    // Versus, then its network item.
+    ASSERT_TRUE(WaitUntil(*game, global("sceneNumber", SCENE_TITLE), kReach)) << "the title was not reached";
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_MAIN), kReach));
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global("titleCursor", MAIN_ITEM_VERSUS), kReach));
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_VERSUS), kReach));
+    for (const int32_t item : {1, 2}) {  // a press a step
+        ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global("titleCursor", item), kReach));
+    }
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("sceneNumber", SCENE_SELECT), kReach));
+    ASSERT_TRUE(WaitUntil(
+        *game,
+        [&] {
+            peer.SendConnect();
+            return (ReadGlobal(*game, "netConnected").value_or(0) & 0xFF) != 0;
+        },
+        kReach))
+        << "the game did not connect: " << test::ReadTextFile(File("game.txt"));
+    // Waiting, the game presents no frame.
+    std::optional<int32_t> frames;
+    ASSERT_TRUE(WaitUntil(
+        *game,
+        [&] {
+            const std::optional<int32_t> before = ReadGlobal(*game, "presentedFrames");
+            std::this_thread::sleep_for(400ms);
+            frames = ReadGlobal(*game, "presentedFrames");
+            return before && before == frames;
+        },
+        20s))
+        << "the game did not wait";
+    const test::ScreenPicture last = screen.Capture();
+    const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
+    ASSERT_NE(cover, 0u);
+    std::this_thread::sleep_for(300ms);
+    screen.Destroy(cover);
+    std::this_thread::sleep_for(500ms);
+    const test::ScreenPicture shown = screen.Capture();
+    ASSERT_EQ(ReadGlobal(*game, "presentedFrames"), frames) << "the wait ended before the pictures were taken";
+    EXPECT_EQ(DifferingPixels(last, shown), 0u);
+
+    ExpectEscapeEndsTheGame(session, *game);
 }
 
 }  // namespace
