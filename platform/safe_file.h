@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -89,6 +90,12 @@ void RemoveLeftoverTemporaries(const std::string& path);
 // a regular file of this user that no running writer holds (a writer locks
 // its temporary while it writes).
 void RemoveLeftoverTemporary(const std::string& temporary);
+
+// Removes from `folder` the temporaries that writes killed part way left
+// there of the files whose bare name `belongs` accepts, each with
+// RemoveLeftoverTemporary's guards: a folder is tidied of what the program's
+// own saves leave, never of a user's file that only looks like one.
+void RemoveLeftoverTemporariesIn(const std::string& folder, const std::function<bool(const std::string&)>& belongs);
 
 // Writes all of `bytes` at the file's offset through writeCall; false on the
 // first failure (errno tells why).

@@ -100,5 +100,10 @@ LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wParam, LPAR
 // (IDOK). The text always goes to standard error as well; a box is shown only
 // when a display exists.
 int ShowMessageBox(const char* caption, const char* text);
+// The same box for a caption and text in UTF-8 (a text that names files by
+// their paths), when a display exists, without the line on standard error:
+// the caller writes its own. It returns when the box is closed or a quit
+// signal came (left pending for the message pump).
+void ShowUtf8MessageBox(const char* caption, const char* text);
 
 }  // namespace platform

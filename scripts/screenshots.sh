@@ -19,8 +19,9 @@ AERIAL_SCREENSHOTS="$root/docs/screenshots" SDL_VIDEODRIVER=offscreen SDL_AUDIOD
 # (tests/game/battle/stage_scenery_gltest.cpp).
 AERIAL_SCREENSHOTS="$root/docs/screenshots" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
   "$root/build/bin/gl_tests" --gtest_filter='StageSceneryGLTest.*'
-# The box of a second copy of the game under Xvfb and openbox,
-# second_copy_box.png (tests/game/flow/game_program_scenetest.cpp).
+# The boxes of a second copy of the game and of a damaged data file under
+# Xvfb and openbox, second_copy_box.png and data_file_box.png
+# (tests/game/flow/game_program_scenetest.cpp).
 AERIAL_SCREENSHOTS="$root/docs/screenshots" \
-  "$root/build/bin/scene_tests" --gtest_filter='GameProgramTest.ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero'
+  "$root/build/bin/scene_tests" --gtest_filter='GameProgramTest.ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero:GameProgramTest.ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClosed'
 echo "screenshots written to $root/docs/screenshots"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/cp932_text.h"
+#include "engine/core/data_files.h"
 #include "engine/core/log.h"
 #include "platform/system.h"
 
@@ -104,6 +105,7 @@ int PumpMessages() {
         while (platform::GetMessage(&lastMessage)) DispatchPending();
         return 0;
     }
+    ShowDataFileBox();
     while (platform::PeekMessage(&lastMessage)) {
         if (lastMessage.message == platform::WM_QUIT) {
             keepRunning = 0;

@@ -1,5 +1,6 @@
 #include "engine/core/data_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include <set>
 #include <string>
 
+#include "engine/core/application.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -25,6 +28,20 @@ bool FirstTime(std::set<std::string, std::less<>>& paths, const std::string& pat
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
     return paths.emplace(path).second;
+}
+
+// The box of the first data file that cannot be used, until the frame pump
+// shows it: one box tells a player that the data set needs mending, and a
+// box for every file of a missing set would only hold the game up longer.
+struct DataFileBox {
+    std::mutex mutex;
+    std::string text;
+    bool taken = false;  // a file has been reported: later ones get no box
+};
+
+DataFileBox& PendingBox() {
+    static DataFileBox box;
+    return box;
 }
 
 }  // namespace
@@ -45,9 +62,35 @@ void ReportUnusableDataFile(std::string_view name, std::string_view why) {
     const std::string path = DataFilePath(name);
     if (!FirstTime(reported, path)) return;
     const std::string folder = platform::ProgramFolder();
-    std::fprintf(stderr, "%s %.*s. Put the game's data files in %s, or write the placeholder data there with: %s\n",
-                 path.c_str(), static_cast<int>(why.size()), why.data(), folder.c_str(),
-                 DatagenCommand(folder, folder).c_str());
+    // One line on standard error; the box, which does not wrap its text,
+    // takes the same words a clause a line.
+    const std::string command = DatagenCommand(folder, folder);
+    const size_t note = std::min(command.find(" ("), command.size());
+    const std::string clauses[] = {path + " " + std::string(why) + ".",
+                                   "Put the game's data files in " + folder + ",",
+                                   "or write the placeholder data there with:", command.substr(0, note),
+                                   command.substr(std::min(note + 1, command.size()))};
+    std::string line, box;
+    for (const std::string& clause : clauses) {
+        if (clause.empty()) continue;
+        line += (line.empty() ? "" : " ") + clause;
+        box += (box.empty() ? "" : "\n") + clause;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    DataFileBox& pending = PendingBox();
+    const std::lock_guard lock(pending.mutex);
+    if (!pending.taken) pending.text = std::move(box);
+    pending.taken = true;
+}
+
+void ShowDataFileBox() {
+    DataFileBox& pending = PendingBox();
+    std::string text;
+    {
+        const std::lock_guard lock(pending.mutex);
+        text.swap(pending.text);
+    }
+    if (!text.empty() && windowHandle) platform::ShowUtf8MessageBox("Error", text.c_str());
 }
 
 bool FirstLookAtDataFile(std::string_view name) {

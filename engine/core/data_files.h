@@ -6,8 +6,16 @@
 // data file (a picture archive, a sound pack, a model) cannot be used, why
 // (`why` follows the file's path: "is missing", "is damaged: ..."), and how
 // to get a working set: without it a missing or damaged file shows only as a
-// blank or silent screen.
+// blank or silent screen. The first file reported in the process is also
+// shown in a message box (ShowDataFileBox), for a player who started the
+// game from a desktop entry and never sees standard error.
 void ReportUnusableDataFile(std::string_view name, std::string_view why);
+
+// Shows the box of the first unusable data file, once, when the program has
+// its window: the frame pump calls it on the main thread between frames,
+// whatever thread the file was read on. It returns when the box is closed;
+// the game then goes on with what loaded.
+void ShowDataFileBox();
 
 // The command that writes the placeholder data set into `dataFolder`: the
 // datagen beside the program in `programFolder` when there is one (a build

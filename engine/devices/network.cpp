@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "platform/system.h"
 
 std::unique_ptr<platform::UdpSocket> netSocket;
 platform::Ipv4Endpoint netLocalAddress;
@@ -16,6 +17,7 @@ FILE* netLogFile;
 namespace {
 
 NetSocketFactory socketFactory;
+NetWaitHook waitHook = nullptr;
 
 std::unique_ptr<platform::UdpSocket> CreateNetSocket() {
     return socketFactory ? socketFactory() : platform::CreateUdpSocket();
@@ -40,6 +42,23 @@ ReadResult ReadPeerDatagram(void* buffer, int size) {
     return ReadResult::TAKEN;
 }
 
+// The socket's wait for readability, in slices with the wait hook between
+// them; the hook's time counts as waited.
+platform::SocketWait WaitForReadable(uint32_t* remainingMs) {
+    uint32_t& remaining = *remainingMs;
+    if (!waitHook) return netSocket->WaitReadable(&remaining);
+    for (;;) {
+        const uint32_t slice = std::min(remaining, NET_WAIT_SLICE_MS);
+        uint32_t left = slice;
+        const platform::SocketWait result = netSocket->WaitReadable(&left);
+        remaining -= slice - left;
+        if (result != platform::SocketWait::TIMED_OUT || remaining == 0) return result;
+        const uint32_t hookStart = platform::TimeGetTime();
+        waitHook();
+        remaining -= std::min(remaining, platform::TimeGetTime() - hookStart);
+    }
+}
+
 enum class WaitResult { TAKEN, TIMED_OUT, FAILED };
 
 // Waits up to *remainingMs for a datagram from the peer, dropping others, and
@@ -47,7 +66,7 @@ enum class WaitResult { TAKEN, TIMED_OUT, FAILED };
 WaitResult WaitForPeerDatagram(void* buffer, int size, uint32_t* remainingMs) {
     uint32_t& remaining = *remainingMs;
     for (;;) {
-        switch (netSocket->WaitReadable(&remaining)) {
+        switch (WaitForReadable(&remaining)) {
         case platform::SocketWait::TIMED_OUT:
             return WaitResult::TIMED_OUT;
         case platform::SocketWait::FAILED:
@@ -140,12 +159,14 @@ bool NetReceiveWithin(void* buffer, int size, uint32_t* remainingMs) {
 void NetWait(uint32_t milliseconds) {
     if (!NetIsOpen()) return;
     uint32_t remaining = milliseconds;
-    netSocket->WaitReadable(&remaining);
+    WaitForReadable(&remaining);
 }
 
 void NetLogLine(const char* text) {
     if (netLogFile) std::fputs(text, netLogFile);
 }
+
+void SetNetWaitHook(NetWaitHook hook) { waitHook = hook; }
 
 void SetNetSocketFactory(NetSocketFactory factory) {
     NetClose();

@@ -61,6 +61,13 @@ void NetWait(uint32_t milliseconds);
 // Writes text unchanged to the network log when one is open.
 void NetLogLine(const char* text);
 
+// Called between the slices, at most NET_WAIT_SLICE_MS long, of every wait
+// for the peer, so that what may not wait with them goes on: the window
+// keeps its picture. Null (the default) waits in one piece.
+constexpr uint32_t NET_WAIT_SLICE_MS = 50;
+using NetWaitHook = void (*)();
+void SetNetWaitHook(NetWaitHook hook);
+
 // Replaces the socket that NetOpen creates (tests); null restores the POSIX one.
 using NetSocketFactory = std::function<std::unique_ptr<platform::UdpSocket>()>;
 void SetNetSocketFactory(NetSocketFactory factory);

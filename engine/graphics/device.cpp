@@ -415,6 +415,11 @@ void PresentFrame() {
     GetGraphicsHost().AddPresentedFrames(1);
 }
 
+// A lost device is left for the next frame's present to restore.
+void PresentAgain() {
+    if (state.d3dDevice) state.d3dDevice->Present();
+}
+
 int CheckAndSetShaderKey(uint32_t key) {
     if (key == state.currentShaderKey) return 1;
     state.currentShaderKey = key;

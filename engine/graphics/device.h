@@ -43,6 +43,11 @@ void ClearDepth(float z);
 int BeginScene();
 void EndScene();
 void PresentFrame();
+// Shows the back buffer again, counting no frame: the picture that a window
+// keeps while the program waits without drawing (a covered or resized
+// window would otherwise show what it was left with). Call it only between
+// frames, when the back buffer holds the last presented picture.
+void PresentAgain();
 // 1 when key equals the shader key set since the last BeginScene; otherwise
 // stores it and returns 0.
 int CheckAndSetShaderKey(uint32_t key);

@@ -11,6 +11,7 @@
 #include "engine/devices/media_directshow.h"
 #include "engine/devices/media_mci.h"
 #include "engine/devices/media_stream.h"
+#include "engine/devices/network.h"
 #include "engine/devices/sound.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
@@ -83,11 +84,17 @@ void RunPaintDrivenLoop() {
 void RunApplication() {
     WriteLog("\n-------------------------->> Start Application <<--------------------------\n\n");
     lastFrameTime = platform::TimeGetTime();
+    // The game draws nothing while it waits for its network peer: between
+    // the slices of the wait the window shows its last picture again, which
+    // it keeps as a window that is not redrawn does, covered, uncovered or
+    // resized meanwhile.
+    SetNetWaitHook(PresentAgain);
     if (paintDrivenMode) {
         RunPaintDrivenLoop();
     } else {
         runGame();
     }
+    SetNetWaitHook(nullptr);
     WriteLog("\n-------------------------->> Exit Application <<--------------------------\n\n");
 }
 

@@ -47,23 +47,18 @@ bool HasReplaySuffix(const std::string& name) {
 // replay tool rewrites. A user's own file that only looks like one stays.
 std::vector<std::string> ListReplayNames() {
     std::vector<std::string> names;
-    std::vector<std::pair<std::string, std::string>> leftovers;  // path, the file it was to become
+    const std::string folder = platform::ResolvePath("replay");
     std::error_code error;
-    for (fs::directory_iterator it(platform::ResolvePath("replay"), error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
-        std::string target = platform::TemporaryTarget(name);
-        if (HasReplaySuffix(target)) leftovers.emplace_back(it->path().string(), std::move(target));
         std::error_code statusError;
         if (!fs::is_regular_file(it->symlink_status(statusError))) continue;
         if (HasReplaySuffix(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
-    for (const auto& [leftover, target] : leftovers) {
-        if (IsMadeReplayFileName(target) || std::binary_search(names.begin(), names.end(), target)) {
-            platform::RemoveLeftoverTemporary(leftover);
-        }
-    }
+    platform::RemoveLeftoverTemporariesIn(folder, [&names](const std::string& target) {
+        return IsMadeReplayFileName(target) || std::binary_search(names.begin(), names.end(), target);
+    });
     return names;
 }
 

@@ -140,7 +140,9 @@ void UpdateShownResult() {
     }
     if (PressedByEither(BUTTON_C) && r.replaySaved == 0 && replayPlayback == 0) {
         WriteReplayFile();
-        PlaySe(SE_DECIDE);
+        // A save that failed (a full disk) says so with the error sound; the
+        // hint stays, and a later press tries again.
+        PlaySe(r.replaySaved ? SE_DECIDE : SE_ERROR);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "game/start/game_start.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/application.h"
@@ -42,6 +44,7 @@
 #include "game/shots/screen_flashes.h"
 #include "platform/keyboard.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 
 int32_t screenshotCounter = 0;
 
@@ -111,12 +114,28 @@ void OnKeyDown(platform::WPARAM wParam, platform::LPARAM) {
 
 namespace {
 
-// Creates "<program folder>\<name>"; an existing folder, or one that cannot
-// be made, is no error (screenshots and replays then fail on their own).
-void CreateAppSubfolder(const char* name) {
-    std::string windowsPath = std::string(GetAppFolder()) + "\\" + name;
+// Creates "<program folder>\<name>" and returns its path; an existing
+// folder, or one that cannot be made, is no error (screenshots and replays
+// then fail on their own).
+std::string CreateAppSubfolder(const char* name) {
+    const std::string path = platform::ResolvePath(std::string(GetAppFolder()) + "\\" + name);
     std::error_code ignored;
-    std::filesystem::create_directory(platform::ResolvePath(windowsPath), ignored);
+    std::filesystem::create_directory(path, ignored);
+    return path;
+}
+
+// Whether `name` is one that FormatScreenshotPath gives, in the folder.
+bool IsScreenshotFileName(const std::string& name) {
+    constexpr std::string_view head = "screen", tail = ".bmp";
+    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
+    const char* digits = name.data() + head.size();
+    const char* digitsEnd = name.data() + name.size() - tail.size();
+    int32_t counter = -1;
+    const auto [end, error] = std::from_chars(digits, digitsEnd, counter);
+    if (error != std::errc{} || end != digitsEnd || counter < 0) return false;
+    char path[64];
+    FormatScreenshotPath(path, sizeof path, counter);
+    return std::string_view(path) == "screen\\" + name;
 }
 
 void SetStartRenderStates() {
@@ -146,7 +165,9 @@ void InitGame() {
     SetStartRenderStates();
     ResetFrontEndPositions();
     CreateAppSubfolder("replay");
-    CreateAppSubfolder("screen");
+    // A screenshot whose save was killed leaves its temporary until that
+    // number is saved again, which may be never.
+    platform::RemoveLeftoverTemporariesIn(CreateAppSubfolder("screen"), IsScreenshotFileName);
 }
 
 void StartGame() {

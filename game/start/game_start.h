@@ -18,7 +18,8 @@ void OnKeyDown(platform::WPARAM wParam, platform::LPARAM lParam);
 void FormatScreenshotPath(char* out, unsigned size, int32_t counter);
 
 // One-time set-up of the run: depth buffer, transition sprite, camera,
-// render states, the "replay" and "screen" folders.
+// render states, the "replay" and "screen" folders (the temporaries of
+// screenshot saves killed part way removed from the latter).
 void InitGame();
 // What RunGame does before its loop: InitGame, the save data, the sound
 // effects, the character constants, and the first scene (the logos).

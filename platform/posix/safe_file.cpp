@@ -154,12 +154,12 @@ bool ReplacingKeepsOwnership(const struct stat& file, const struct stat& folder)
 
 // ---- Writing in place --------------------------------------------------------
 
-// Up to `into.size()` bytes from the start of `fd`; how many were read, or
-// -1.
-ssize_t ReadStart(int fd, std::span<uint8_t> into) {
+// Up to `into.size()` bytes of `fd` from `offset` on; how many were read,
+// or -1.
+ssize_t ReadAt(int fd, std::span<uint8_t> into, size_t offset) {
     size_t done = 0;
     while (done < into.size()) {
-        const ssize_t got = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(done));
+        const ssize_t got = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;
         if (got == 0) break;
@@ -181,14 +181,49 @@ bool WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset) {
     return true;
 }
 
+// Calls `each`(offset, length) for every run of bytes from `from` on where
+// the file open as `fd` differs from `old`, holes read as zeros; false when
+// the file cannot be read.
+template <typename Each>
+bool ForEachChangedRun(int fd, std::span<const uint8_t> old, size_t from, Each each) {
+    constexpr size_t kChunk = 65536;
+    std::vector<uint8_t> now(kChunk);
+    for (size_t at = from; at < old.size(); at += kChunk) {
+        const size_t length = std::min(kChunk, old.size() - at);
+        const ssize_t count = ReadAt(fd, std::span(now).first(length), at);
+        if (count < 0) return false;
+        const auto got = static_cast<size_t>(count);
+        // Bytes past the end of a file cut short differ too.
+        const auto same = [&](size_t i) { return i < got && now[i] == old[at + i]; };
+        for (size_t i = 0; i < length;) {
+            if (same(i)) {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < length && !same(end)) ++end;
+            each(at + i, end - i);
+            i = end;
+        }
+    }
+    return true;
+}
+
 // Gives the file open as `fd` back its old bytes `old`, of which those from
-// `from` on may have been overwritten, and its old size; false when that
-// fails too.
+// `from` on may have been overwritten, and its old size; false unless the
+// file then holds them. Only the runs that differ are written: on a full
+// disk a hole of a sparse file that the failed write never reached cannot
+// take the zeros it already reads as.
 bool PutBack(int fd, std::span<const uint8_t> old, size_t from, off_t size) {
     struct stat info {};
-    bool restored = WriteAllAt(fd, old.subspan(std::min(from, old.size())), static_cast<off_t>(from));
-    if (::fstat(fd, &info) != 0 || (info.st_size != size && ::ftruncate(fd, size) != 0)) restored = false;
-    return ::fsync(fd) == 0 && restored;
+    if (::fstat(fd, &info) != 0 || (info.st_size != size && ::ftruncate(fd, size) != 0)) return false;
+    // A run that cannot be written shows in the comparison after.
+    ForEachChangedRun(fd, old, from, [&](size_t at, size_t length) {
+        WriteAllAt(fd, old.subspan(at, length), static_cast<off_t>(at));
+    });
+    bool differs = false;
+    const bool read = ForEachChangedRun(fd, old, from, [&](size_t, size_t) { differs = true; });
+    return ::fsync(fd) == 0 && read && !differs;
 }
 
 // Writes `bytes` over the file open as `fd`, which must still be the file
@@ -205,7 +240,7 @@ int Overwrite(int fd, const struct stat& checked, std::span<const uint8_t> bytes
     if (!ModeAllows(info, S_IWUSR)) return EACCES;
     // The whole old file, to put back what a failure part way changed.
     std::vector<uint8_t> old(std::max(bytes.size(), static_cast<size_t>(info.st_size)));
-    const ssize_t have = ReadStart(fd, old);
+    const ssize_t have = ReadAt(fd, old, 0);
     if (have < 0) return errno;
     old.resize(static_cast<size_t>(have));
     const size_t common = std::min(old.size(), bytes.size());
@@ -347,6 +382,16 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     const fs::path target(path);
     if (target.filename().empty()) return;
     for (int n = 0; n < TEMPORARY_NAMES; ++n) RemoveLeftoverTemporary(TemporaryName(target, n));
+}
+
+void RemoveLeftoverTemporariesIn(const std::string& folder, const std::function<bool(const std::string&)>& belongs) {
+    std::vector<std::string> leftovers;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string target = TemporaryTarget(it->path().filename().string());
+        if (!target.empty() && belongs(target)) leftovers.push_back(it->path().string());
+    }
+    for (const std::string& leftover : leftovers) RemoveLeftoverTemporary(leftover);
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {

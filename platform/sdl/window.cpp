@@ -2,20 +2,24 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/cp932.h"
+#include "platform/sdl/lost_windows.h"
 #include "platform/sdl/window_manager_state.h"
 #include "platform/sdl/window_registry.h"
 #include "platform/system.h"
@@ -87,6 +91,7 @@ struct XErrorReport {
 };
 
 int ReportXError(void*, XErrorReport* error) {
+    if (sdl::TakeErrorOfLostWindow(error->resource, error->errorCode)) return 0;
     std::fprintf(stderr, "X error %u (request %u.%u, resource 0x%lx) ignored\n", error->errorCode,
                  error->requestCode, error->minorCode, error->resource);
     return 0;
@@ -125,7 +130,12 @@ bool StartWindowSystem(const char** error) {
     // window must not also raise SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // The window system's own events, for a window that another client
+        // destroys (lost_windows.h).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        return true;
+    }
     if (error) *error = SDL_GetError();
     return false;
 }
@@ -199,6 +209,7 @@ void CloseWindowSystem() {
     sdl::Windows().clear();
     sdl::ClearMessageQueue();
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl::ForgetLostWindows();
 }
 
 void ShowCursor(bool show) {
@@ -216,10 +227,11 @@ void UseUtf8LocaleForTheBox() {
     ::setenv("LC_ALL", "C.UTF-8", 1);
 }
 
-// Shows the box in a child process in a process group of its own and waits
-// for it. SDL waits for its own box ignoring signals; this wait ends on
-// SIGINT or SIGTERM (left pending for the message pump), taking the box down
-// with the whole group.
+// Before the window system starts (a second copy's box): shows the box in a
+// child process in a process group of its own and waits for it. SDL waits
+// for its own box ignoring signals; this wait ends on SIGINT or SIGTERM
+// (left pending for the message pump), taking the box down with the whole
+// group.
 void ShowBoxUntilQuit(const std::string& caption, const std::string& text) {
     const pid_t child = ::fork();
     if (child < 0) {
@@ -246,6 +258,30 @@ void ShowBoxUntilQuit(const std::string& caption, const std::string& text) {
     }
 }
 
+// Once the window system runs: a child of ours would share SDL's connection
+// to the X server, and SDL's requests around the box (the cursor shown, the
+// window raised) would reach the server out of the program's order. SDL's
+// own box runs in a child of SDL's that makes a connection of its own; it
+// stands over the program's window. SDL waits for that child ignoring
+// signals, so a watcher ends the child on SIGINT or SIGTERM (left pending
+// for the message pump). The child has the program's signal handlers, so
+// only SIGKILL ends it.
+void ShowSdlBoxUntilQuit(SDL_Window* over, const char* caption, const char* text) {
+    const auto caller = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::atomic<bool> standing{true};
+    std::thread watcher([&standing, caller] {
+        for (; standing; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            if (!QuitSignalPending()) continue;
+            std::ifstream children("/proc/self/task/" + std::to_string(caller) + "/children");
+            for (pid_t child = 0; children >> child;) ::kill(child, SIGKILL);
+            return;
+        }
+    });
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, over);
+    standing = false;
+    watcher.join();
+}
+
 }  // namespace
 
 int ShowMessageBox(const char* caption, const char* text) {
@@ -253,8 +289,19 @@ int ShowMessageBox(const char* caption, const char* text) {
     std::string utf8Text = Cp932ToUtf8(text);
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
-    if (DisplayAvailable()) ShowBoxUntilQuit(utf8Caption, utf8Text);
+    ShowUtf8MessageBox(utf8Caption.c_str(), utf8Text.c_str());
     return 1;
+}
+
+void ShowUtf8MessageBox(const char* caption, const char* text) {
+    if (!DisplayAvailable()) return;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        ShowBoxUntilQuit(caption, text);
+        return;
+    }
+    const std::list<sdl::WindowRecord>& windows = sdl::Windows();
+    const auto live = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return !w.destroyed; });
+    ShowSdlBoxUntilQuit(live == windows.end() ? nullptr : live->window, caption, text);
 }
 
 }  // namespace platform

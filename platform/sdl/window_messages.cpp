@@ -3,6 +3,7 @@
 
 #include "platform/cp932.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/lost_windows.h"
 #include "platform/sdl/window_registry.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -123,6 +124,7 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
             if (SDL_Window* window = EventWindow(event.button.windowID)) TranslateButton(window, event.button);
             break;
+        case SDL_SYSWMEVENT: sdl::TakeDestroyEvent(*event.syswm.msg); break;
         default: break;
     }
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -258,36 +257,12 @@ TEST_F(FailedSave, ARewriteInPlaceWhoseFlushFailsPutsTheOldBytesBack) {
     ExpectNamed(said, Path(), EIO);
 }
 
-// A small tmpfs of the test's own, filled up: a real full disk.
-class FullDisk {
-public:
-    explicit FullDisk(const fs::path& mountPoint) : at_(mountPoint) {
-        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
-    }
-    ~FullDisk() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    // Takes up every free block.
-    void Fill() const {
-        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-        const std::string block(4096, 'f');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        ::close(fd);
-    }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-};
-
 // On a full disk a file that grows cannot be saved: rewritten in place, it
 // fails before its first byte changes (its existing blocks could still be
 // overwritten, so a rewrite that went ahead would end half new); replaced
 // whole, the new file cannot be written and goes.
 TEST_F(FailedSave, OnARealFullDiskAGrowingFileStaysWhole) {
-    const FullDisk disk(folder_.path());
+    const test::FullDisk disk(folder_.path());
     if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs takes the superuser";
     const std::string old(8192, 'o');
     for (const bool linked : {true, false}) {
@@ -302,6 +277,29 @@ TEST_F(FailedSave, OnARealFullDiskAGrowingFileStaysWhole) {
         ExpectOld(old, linked);
         ExpectNamed(said, Path(), ENOSPC);
     }
+}
+
+// A sparse file (a screenshot whose black rows a copy tool left as a hole)
+// with a second name keeps its size on a full disk: its rewrite in place
+// stops at the hole, which cannot take a block, and the bytes written before
+// it are put back. The hole reads as the zeros it held, so the file is as it
+// was and the message says so.
+TEST_F(FailedSave, OnARealFullDiskASparseFileRewrittenInPlaceIsToldAsItWas) {
+    const test::FullDisk disk(folder_.path());
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs takes the superuser";
+    std::string old(4096, 'h');
+    old.append(65536, '\0');
+    test::MakeSparseFile(Path(), std::vector<uint8_t>(4096, 'h'), static_cast<off_t>(old.size()));
+    fs::create_hard_link(Path(), SecondName());
+    struct stat before {};
+    ASSERT_EQ(::stat(Path().c_str(), &before), 0);
+    ASSERT_LT(before.st_blocks * 512, static_cast<blkcnt_t>(old.size()));  // the hole takes no block
+    disk.Fill();
+    std::string said;
+    EXPECT_EQ(Save(std::string(old.size(), 'n'), &said), ENOSPC);
+    fs::remove(folder_.path() / "filler");
+    ExpectOld(old, true);
+    ExpectNamed(said, Path(), ENOSPC);
 }
 
 // Makes `path` read-only when a save opens a file, for the life of the

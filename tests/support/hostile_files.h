@@ -2,6 +2,8 @@
 // Hostile things to put in a program folder, and a bound on how long code
 // under test may take with them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -70,6 +72,34 @@ public:
 
 private:
     static inline size_t budget_ = 0;
+};
+
+// A small tmpfs of the test's own mounted over `mountPoint` for the life of
+// the object, to be filled up: a real full disk (mounting takes the
+// superuser).
+class FullDisk {
+public:
+    explicit FullDisk(const std::filesystem::path& mountPoint) : at_(mountPoint) {
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Takes up every free block with the file "filler".
+    void Fill() const {
+        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
 };
 
 }  // namespace test

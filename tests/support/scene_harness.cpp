@@ -157,4 +157,16 @@ int SceneHarness::RunUntilScene(int32_t scene, int limit) {
     return sceneNumber == scene ? limit : -1;
 }
 
+void GiveEffectsSilentVoices() {
+    soundOff = 0;
+    seTable.assign(SE_COUNT, SeEntry{0, {nullptr}});
+}
+
+std::set<int32_t> PlayedEffects() {
+    std::set<int32_t> played;
+    for (size_t id = 0; id < seTable.size(); ++id)
+        if (seTable[id].playedThisFrame) played.insert(static_cast<int32_t>(id));
+    return played;
+}
+
 }  // namespace test

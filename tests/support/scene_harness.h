@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/startup/engine_main.h"
@@ -89,5 +90,12 @@ private:
 
     void Start();
 };
+
+// Gives every sound effect one silent voice and switches the sound on, so
+// that PlaySe marks the effects a frame played without a sound layer.
+void GiveEffectsSilentVoices();
+// The sound effects started since their played flags were last cleared (a
+// scene clears them at the start of each frame).
+std::set<int32_t> PlayedEffects();
 
 }  // namespace test

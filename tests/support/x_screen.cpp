@@ -25,7 +25,20 @@ union Event {
     long pad[24];
 };
 
+// Xlib's XSetWindowAttributes, laid out as on every 64-bit Linux.
+struct WindowAttributes {
+    unsigned long backgroundPixmap, backgroundPixel, borderPixmap, borderPixel;
+    int bitGravity, winGravity, backingStore;
+    unsigned long backingPlanes, backingPixel;
+    int saveUnder;
+    long eventMask, doNotPropagateMask;
+    int overrideRedirect;
+    unsigned long colormap, cursor;
+};
+
 constexpr int kClientMessage = 33;
+constexpr int kInputOutput = 1;
+constexpr unsigned long kBackPixelAndOverrideRedirect = (1UL << 1) | (1UL << 9);
 constexpr long kSubstructureNotifyAndRedirect = (1L << 19) | (1L << 20);
 constexpr int kZPixmap = 2;
 constexpr long kSourceIsPager = 2;
@@ -55,6 +68,10 @@ struct XScreen::Library {
     int (*translateCoordinates)(void*, unsigned long, unsigned long, int, int, int*, int*, unsigned long*) = nullptr;
     int (*getWindowProperty)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*,
                              int*, unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    unsigned long (*createWindow)(void*, unsigned long, int, int, unsigned, unsigned, unsigned, int, unsigned, void*,
+                                  unsigned long, WindowAttributes*) = nullptr;
+    int (*mapRaised)(void*, unsigned long) = nullptr;
+    int (*destroyWindow)(void*, unsigned long) = nullptr;
 
     template <typename F>
     void Find(const char* name, F& function) {
@@ -80,6 +97,9 @@ struct XScreen::Library {
         Find("XGetGeometry", getGeometry);
         Find("XTranslateCoordinates", translateCoordinates);
         Find("XGetWindowProperty", getWindowProperty);
+        Find("XCreateWindow", createWindow);
+        Find("XMapRaised", mapRaised);
+        Find("XDestroyWindow", destroyWindow);
     }
     ~Library() {
         if (x11) dlclose(x11);
@@ -87,7 +107,7 @@ struct XScreen::Library {
     bool complete() const {
         return openDisplay && closeDisplay && rootWindow && displayWidth && displayHeight && getImage && getPixel &&
                destroyImage && queryTree && fetchName && freeData && iconifyWindow && internAtom && sendEvent && sync &&
-               getGeometry && translateCoordinates && getWindowProperty;
+               getGeometry && translateCoordinates && getWindowProperty && createWindow && mapRaised && destroyWindow;
     }
 };
 
@@ -187,6 +207,24 @@ bool XScreen::HasState(unsigned long window, const std::string& state) {
     for (unsigned long i = 0; value && format == 32 && i < count; ++i) found = found || atoms[i] == wanted;
     if (value) x_->freeData(value);
     return found;
+}
+
+unsigned long XScreen::Cover(const WindowPlace& place, uint32_t colour) {
+    if (!display_) return 0;
+    WindowAttributes attributes{};
+    attributes.backgroundPixel = colour;  // the TrueColor visual of the test's server
+    attributes.overrideRedirect = 1;      // no window manager moves or frames it
+    const unsigned long window = x_->createWindow(
+        display_, x_->rootWindow(display_), place.x, place.y, static_cast<unsigned>(place.width),
+        static_cast<unsigned>(place.height), 0, 0, kInputOutput, nullptr, kBackPixelAndOverrideRedirect, &attributes);
+    if (window) x_->mapRaised(display_, window);
+    x_->sync(display_, 0);
+    return window;
+}
+
+void XScreen::Destroy(unsigned long window) {
+    x_->destroyWindow(display_, window);
+    x_->sync(display_, 0);
 }
 
 }  // namespace test

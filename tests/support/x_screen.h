@@ -44,6 +44,12 @@ public:
     WindowPlace Place(unsigned long window);
     // Whether the window's _NET_WM_STATE holds the named state.
     bool HasState(unsigned long window, const std::string& state);
+    // Shows a window of one colour (0xRRGGBB) over everything, as another
+    // program's window that comes and goes over the game's; 0 when it
+    // cannot be made.
+    unsigned long Cover(const WindowPlace& place, uint32_t colour);
+    // Destroys a window, whoever made it, as `xdotool windowclose` does.
+    void Destroy(unsigned long window);
 
 private:
     struct Library;

@@ -154,6 +154,10 @@ XSession::XSession(const std::string& folder, bool windowManager, const std::str
     // openbox runs its start-up command once it manages the screen; its own
     // settings only (none of the user's).
     const std::string ready = folder + "/openbox-ready";
+    // An earlier session in the folder left its mark: it must not pass for
+    // this one's.
+    std::error_code ignored;
+    std::filesystem::remove(ready, ignored);
     windowManager_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{kOpenbox, "--sm-disable", "--startup", "touch " + ready},
         std::vector<std::string>{"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + folder, kNoPreload},

@@ -150,6 +150,43 @@ TEST_F(NetworkLayer, AStrangerCannotKeepTheBlockingReceiveAlive) {
     EXPECT_FALSE(NetIsOpen());
 }
 
+// The program's hook (the window keeping its picture) runs between the
+// slices of every wait, NET_WAIT_SLICE_MS apart on the clock; the wait keeps
+// its length and still ends as soon as the peer's datagram comes.
+TEST_F(NetworkLayer, AWaitRunsTheHookBetweenItsSlicesAndKeepsItsLength) {
+    static std::vector<uint64_t> hookTimes;
+    static test::FakeNetwork* network = nullptr;
+    hookTimes.clear();
+    network = &net();
+    struct Hooked {
+        Hooked() {
+            SetNetWaitHook([] { hookTimes.push_back(network->nowMs); });
+        }
+        ~Hooked() { SetNetWaitHook(nullptr); }
+    } hooked;
+    const auto slices = [](uint64_t from, uint64_t to) {
+        std::vector<uint64_t> times;
+        for (uint64_t t = from + NET_WAIT_SLICE_MS; t < to; t += NET_WAIT_SLICE_MS) times.push_back(t);
+        return times;
+    };
+
+    EXPECT_FALSE(NetReceiveWait(buffer.data(), 6, 1));
+    EXPECT_EQ(net().nowMs, 1000u);
+    EXPECT_EQ(hookTimes, slices(0, 1000));
+
+    hookTimes.clear();
+    net().Deliver(kDatagram, test::FakePeer(), 120);
+    EXPECT_TRUE(NetReceive(buffer.data(), 6, 0));
+    EXPECT_EQ(buffer, kDatagram);
+    EXPECT_EQ(net().nowMs, 1120u);
+    EXPECT_EQ(hookTimes, slices(1000, 1120));
+
+    hookTimes.clear();
+    NetWait(130);
+    EXPECT_EQ(net().nowMs, 1250u);
+    EXPECT_EQ(hookTimes, slices(1120, 1250));
+}
+
 TEST_F(NetworkLayer, AFailedReadIsNotASuccess) {
     net().Deliver(kDatagram);
     net().readFails = true;

@@ -4,9 +4,12 @@
 // program runs on its own Xvfb server, with or without a window manager, and
 // the test types through the XTest extension (all loaded at run time, so the
 // test skips where they are missing).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,13 +17,19 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "game/flow/save_files.h"
 #include "game/start/game_start.h"
 #include "game/screens/title_menu.h"
+#include "platform/udp_socket.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/game_program.h"
 #include "tests/support/x_screen.h"
@@ -38,6 +47,11 @@ size_t CountColours(const std::string& path) {
         if (pixels.compare(i, 3, pixels, 54, 3) != 0) return 2;
     }
     return 1;
+}
+
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
 }
 
 using test::GameProgramTest;
@@ -136,9 +150,8 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
         }
         int status = 0;
         ASSERT_TRUE(game->WaitForExit(30s, &status)) << "the game did not end";
-        std::string errors = test::ReadTextFile(File("game.txt"));
+        const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
-        std::transform(errors.begin(), errors.end(), errors.begin(), [](unsigned char ch) { return std::tolower(ch); });
         EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
     }
@@ -169,6 +182,18 @@ size_t LitPixels(const test::ScreenPicture& picture) {
 }
 constexpr size_t kBoxPixels = 10000;
 
+// Waits until a box lights the screen (or, with `lit` false, until none
+// does); false when `limit` passed first, or the game ended before its box.
+bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while ((LitPixels(screen.Capture()) >= kBoxPixels) != lit) {
+        if ((lit && game.WaitForExit(0ms, &status)) || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
 // A second copy shows its box under a window manager (the screen with the
 // box is saved as second_copy_box.png, one of the documentation's pictures)
 // and SIGTERM ends it while the box stands, with status 0, taking the box
@@ -183,14 +208,7 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     ASSERT_TRUE(first.held());
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (LitPixels(screen.Capture()) < kBoxPixels) {
-        ASSERT_FALSE(game->WaitForExit(0ms, &status))
-            << "the second copy ended without its box: " << test::ReadTextFile(File("game.txt"));
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no box came";
-        std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(WaitForBox(screen, *game, true, 30s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
     // A moment more lets the window manager draw its frame and the box its
     // text.
     std::this_thread::sleep_for(1s);
@@ -200,14 +218,253 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     EXPECT_TRUE(test::SaveScreenshot(Folder(), "second_copy_box", picture.pixels, true));
 
     kill(game->pid(), SIGTERM);
+    int status = 0;
     ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
     EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
     EXPECT_NE(test::ReadTextFile(File("game.txt")).find("2重起動は出来ません"), std::string::npos);
-    const auto gone = std::chrono::steady_clock::now() + 20s;
-    while (LitPixels(screen.Capture()) >= kBoxPixels && std::chrono::steady_clock::now() < gone) {
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+}
+
+// Replaces the data set's gf folder in the program folder with one whose
+// system.dat is cut to its first half, for the life of the object; the
+// other files stay links to the data set.
+class CutSystemArchive {
+public:
+    explicit CutSystemArchive(const std::filesystem::path& programFolder) : gf_(programFolder / "gf") {
+        namespace fs = std::filesystem;
+        set_ = fs::read_symlink(gf_);
+        fs::remove(gf_);
+        fs::create_directory(gf_);
+        for (const fs::directory_entry& entry : fs::directory_iterator(set_)) {
+            if (entry.path().filename() != "system.dat") fs::create_symlink(entry.path(), gf_ / entry.path().filename());
+        }
+        std::ifstream whole(set_ / "system.dat", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        bytes.resize(bytes.size() / 2);
+        std::ofstream(gf_ / "system.dat", std::ios::binary) << bytes;
     }
-    EXPECT_LT(LitPixels(screen.Capture()), kBoxPixels) << "the box outlived the game";
+    ~CutSystemArchive() {
+        std::filesystem::remove_all(gf_);
+        std::filesystem::create_directory_symlink(set_, gf_);
+    }
+    CutSystemArchive(const CutSystemArchive&) = delete;
+    CutSystemArchive& operator=(const CutSystemArchive&) = delete;
+
+private:
+    std::filesystem::path gf_, set_;
+};
+
+constexpr unsigned long XK_Return = 0xff0d;
+
+// A damaged data file read on the way to the title is named in a box as well
+// as on standard error, before the first frame, over the full-screen window
+// (the screen with the box is saved as data_file_box.png, one of the
+// documentation's pictures). Closed with Return, the box lets the game go
+// on with what loaded: it takes screenshots and ends on escape. SIGTERM
+// while the box stands ends the game with status 0, taking the box down.
+TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClosed) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const CutSystemArchive damaged(Folder());
+    for (const bool terminate : {false, true}) {
+        SCOPED_TRACE(terminate ? "SIGTERM" : "Return");
+        test::XSession session(Folder(), true);
+        ASSERT_EQ(session.fault(), "");
+        test::XScreen screen;
+        ASSERT_TRUE(screen.Connect(session.display()));
+        auto game = StartGame(session);
+        ASSERT_TRUE(game->started());
+        ASSERT_TRUE(WaitForBox(screen, *game, true, 60s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
+        std::this_thread::sleep_for(1s);  // the window manager's frame, the box's text
+        // The box holds the game before its first frame.
+        EXPECT_EQ(ReadGlobal(*game, "presentedFrames"), 0);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(ReadGlobal(*game, "presentedFrames"), 0);
+        const test::ScreenPicture picture = screen.Capture();
+        ASSERT_EQ(picture.width, 640);
+        if (!terminate) EXPECT_TRUE(test::SaveScreenshot(Folder(), "data_file_box", picture.pixels, true));
+        const std::string said = test::ReadTextFile(File("game.txt"));
+        EXPECT_NE(said.find("gf/system.dat is damaged: "), std::string::npos) << said;
+        EXPECT_NE(said.find("or write the placeholder data there with: build/bin/datagen " + Folder()),
+                  std::string::npos)
+            << said;
+
+        if (terminate) {
+            kill(game->pid(), SIGTERM);
+            int status = 0;
+            ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
+            EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
+            EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+            continue;
+        }
+        // The game takes keys again only once the box is closed.
+        session.keys().Type(XK_Return);
+        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << "the game did not go on after the box: "
+                                                           << test::ReadTextFile(File("game.txt"));
+        ExpectEscapeEndsTheGame(session, *game);
+    }
+}
+
+// Another X client destroys the game's window (`xdotool windowclose`), with
+// and without a window manager: the game ends as by its close box, with
+// status 0, and says nothing of the requests that its window's end made
+// fail.
+TEST_F(GameProgramTest, AWindowDestroyedByAnotherClientEndsTheGameWithStatusZero) {
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "with a window manager" : "without a window manager");
+        if (!test::XSession::Available(windowManager)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+        test::XSession session(Folder(), windowManager);
+        ASSERT_EQ(session.fault(), "");
+        test::XScreen screen;
+        ASSERT_TRUE(screen.Connect(session.display()));
+        auto game = StartGame(session);
+        ASSERT_TRUE(game->started());
+        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+        const unsigned long window = screen.FindWindow("Tobrazel");
+        ASSERT_NE(window, 0u);
+        screen.Destroy(window);
+        int status = 0;
+        ASSERT_TRUE(game->WaitForExit(20s, &status)) << "the game ran on without its window: "
+                                                     << test::ReadTextFile(File("game.txt")).substr(0, 2000);
+        const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
+        EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
+        EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
+    }
+}
+
+// The settings of a network match against a machine at `peerHost` on
+// `port`, written into the program folder, and removed (the next start
+// writes the defaults) as the object goes.
+class NetworkConfig {
+public:
+    NetworkConfig(const std::string& folder, const char* peerHost, uint16_t port) : folder_(folder) {
+        const std::filesystem::path saved = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        std::filesystem::remove("config.dat");
+        ResetSaveFileState();
+        LoadConfig();  // the defaults
+        std::snprintf(config.peerHost, sizeof config.peerHost, "%s", peerHost);
+        config.port = port;
+        config.localSide = 0;
+        std::ofstream("config.dat", std::ios::binary).write(reinterpret_cast<const char*>(&config), sizeof config);
+        std::filesystem::current_path(saved);
+    }
+    ~NetworkConfig() { std::filesystem::remove(std::filesystem::path(folder_) / "config.dat"); }
+    NetworkConfig(const NetworkConfig&) = delete;
+    NetworkConfig& operator=(const NetworkConfig&) = delete;
+
+private:
+    std::string folder_;
+};
+
+// A UDP port that nothing uses now.
+uint16_t FreeUdpPort() {
+    const std::unique_ptr<platform::UdpSocket> socket = platform::CreateUdpSocket();
+    if (!socket->Open(0)) return 0;
+    const uint16_t port = socket->LocalPort();
+    socket->Close();
+    return port;
+}
+
+// A machine at 127.0.0.2 that speaks the plain packet format and says
+// nothing but "connect": the game takes it for a plain peer after a few of
+// its connect packets, and then waits for its select words, which never come.
+class SilentPeer {
+public:
+    explicit SilentPeer(uint16_t gamePort) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in here{};
+        here.sin_family = AF_INET;
+        here.sin_addr.s_addr = htonl(0x7F000002);
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&here), sizeof here) == 0;
+        game_.sin_family = AF_INET;
+        game_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        game_.sin_port = htons(gamePort);
+    }
+    ~SilentPeer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentPeer(const SilentPeer&) = delete;
+    SilentPeer& operator=(const SilentPeer&) = delete;
+    bool bound() const { return bound_; }
+    void SendConnect() const {
+        const uint8_t connect[6] = {0xF5, 0xFF, 0, 0, 0, 0};  // {-11, 0, 0}
+        ::sendto(fd_, connect, sizeof connect, 0, reinterpret_cast<const sockaddr*>(&game_), sizeof game_);
+    }
+
+private:
+    int fd_;
+    bool bound_ = false;
+    sockaddr_in game_{};
+};
+
+// The pixels where two pictures of the screen differ.
+size_t DifferingPixels(const test::ScreenPicture& a, const test::ScreenPicture& b) {
+    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    return differing;
+}
+
+// While the network select screen waits for a word of the other machine,
+// the game draws nothing; another program's window that comes and goes over
+// the game's meanwhile leaves the game's last picture on the screen, not its
+// own pixels.
+TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastPictureAgain) {
+    if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const NetworkConfig settings(Folder(), "127.0.0.2", port);
+    const SilentPeer peer(port);
+    ASSERT_TRUE(peer.bound());
+    test::XSession session(Folder(), false);
+    ASSERT_EQ(session.fault(), "");
+    test::XScreen screen;
+    ASSERT_TRUE(screen.Connect(session.display()));
+    auto game = StartGame(session);
+    ASSERT_TRUE(game->started());
+    constexpr auto kReach = 120s;
+    const auto global = [&](const char* name, int32_t value) {
+        return [&game, this, name, value] { return ReadGlobal(*game, name) == value; };
+    };
+    // Versus, then its network item.
+    ASSERT_TRUE(WaitUntil(*game, global("sceneNumber", SCENE_TITLE), kReach)) << "the title was not reached";
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_MAIN), kReach));
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global("titleCursor", MAIN_ITEM_VERSUS), kReach));
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_VERSUS), kReach));
+    for (const int32_t item : {1, 2}) {  // a press a step
+        ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global("titleCursor", item), kReach));
+    }
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("sceneNumber", SCENE_SELECT), kReach));
+    ASSERT_TRUE(WaitUntil(
+        *game,
+        [&] {
+            peer.SendConnect();
+            return (ReadGlobal(*game, "netConnected").value_or(0) & 0xFF) != 0;
+        },
+        kReach))
+        << "the game did not connect: " << test::ReadTextFile(File("game.txt"));
+    // Waiting, the game presents no frame.
+    std::optional<int32_t> frames;
+    ASSERT_TRUE(WaitUntil(
+        *game,
+        [&] {
+            const std::optional<int32_t> before = ReadGlobal(*game, "presentedFrames");
+            std::this_thread::sleep_for(400ms);
+            frames = ReadGlobal(*game, "presentedFrames");
+            return before && before == frames;
+        },
+        20s))
+        << "the game did not wait";
+    const test::ScreenPicture last = screen.Capture();
+    const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
+    ASSERT_NE(cover, 0u);
+    std::this_thread::sleep_for(300ms);
+    screen.Destroy(cover);
+    std::this_thread::sleep_for(500ms);
+    const test::ScreenPicture shown = screen.Capture();
+    ASSERT_EQ(ReadGlobal(*game, "presentedFrames"), frames) << "the wait ended before the pictures were taken";
+    EXPECT_EQ(DifferingPixels(last, shown), 0u);
+
+    ExpectEscapeEndsTheGame(session, *game);
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ TEST_F(ReplayListTest, AReplayUnreadableWhenChosenKeepsTheTitle) {
     WriteReplay(Folder(), ReplayName(2), damaged);
     Press('Z');
     RunUntilLeft();
-    EXPECT_EQ(PlayedEffects(), Effects{SE_ERROR});
+    EXPECT_EQ(test::PlayedEffects(), Effects{SE_ERROR});
     EXPECT_EQ(sceneNumber, SCENE_TITLE);
     EXPECT_EQ(sceneInitPending, 1);
     EXPECT_EQ(replayPlayback, 0);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,11 @@
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
 #include "game/flow/save_files.h"
+#include "game/flow/sound_tables.h"
 #include "game/flow/transitions.h"
 #include "game/screens/select_screen.h"
 #include "game/screens/title_menu.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/scene_harness.h"
 
 namespace {
@@ -127,6 +131,45 @@ TEST_F(ResultScreenTest, HyperButtonSavesTheReplayOnce) {
     Step({BUTTON_C});
     EXPECT_EQ(resultScreen.replaySaved, 0);
     EXPECT_FALSE(fs::exists(saved));
+}
+
+// On a full disk the save fails: the error sound plays instead of the
+// decision's, and the save is not marked, so that the hint still invites
+// one and a press once there is room saves. The disk is a real full tmpfs
+// over the replay folder where the test may mount one, else the writes fail
+// as on a full disk.
+TEST_F(ResultScreenTest, ASaveOnAFullDiskPlaysTheErrorSoundAndALaterPressSaves) {
+    StartReplayRecording({1, 2, 0, 0, 1, 0, 1, 0, 0});
+    RecordReplayInput(0, 0x10);
+    RecordReplayInput(1, 0x20);
+    std::strcpy(replayFileName, "replay\\tobra000.rpl");
+    const fs::path folder = harness.folder().path() / "replay";
+    const test::FullDisk disk(folder);
+    std::optional<test::FailingWrites> failing;
+    test::GiveEffectsSilentVoices();
+    Enter();
+    const struct {
+        bool full;
+        int32_t sound;
+        uint8_t saved;
+    } presses[] = {{true, SE_ERROR, 0}, {true, SE_ERROR, 0}, {false, SE_DECIDE, 1}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.full ? "full" : "room again");
+        if (press.full && disk.mounted()) disk.Fill();
+        if (press.full && !disk.mounted()) failing.emplace(0);
+        if (!press.full) {
+            fs::remove(folder / "filler");
+            failing.reset();
+        }
+        ClearSePlayedFlags();
+        testing::internal::CaptureStderr();
+        Step({BUTTON_C});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(test::PlayedEffects(), std::set<int32_t>{press.sound});
+        EXPECT_EQ(resultScreen.replaySaved, press.saved);
+        EXPECT_EQ(fs::exists(folder / "tobra000.rpl"), press.saved == 1);
+        if (press.full) EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    }
 }
 
 class ArcadeResultTest : public ResultScreenTest {

@@ -70,12 +70,7 @@ inline void WriteReplays(const std::filesystem::path& folder, int count) {
 
 class TitleSceneTest : public testing::Test {
 protected:
-    void SetUp() override {
-        // Every effect has one silent voice, so PlaySe marks the effects a
-        // frame played without a sound layer.
-        soundOff = 0;
-        seTable.assign(SE_COUNT, SeEntry{0, {nullptr}});
-    }
+    void SetUp() override { GiveEffectsSilentVoices(); }
 
     // Enters the title as a scene change does and runs its first frame.
     void EnterTitle(int32_t startState) {
@@ -95,12 +90,6 @@ protected:
         harness.Tap(virtualKey);
         std::set<int32_t> played = PlayedEffects();
         harness.RunFrames(1);
-        return played;
-    }
-    static std::set<int32_t> PlayedEffects() {
-        std::set<int32_t> played;
-        for (size_t id = 0; id < seTable.size(); ++id)
-            if (seTable[id].playedThisFrame) played.insert(static_cast<int32_t>(id));
         return played;
     }
     // Runs frames until the scene is left (sceneInitPending set again).

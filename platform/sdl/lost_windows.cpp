@@ -1,0 +1,64 @@
+#include "platform/sdl/lost_windows.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/sdl/window_registry.h"
+#include "platform/window.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// The X ids of the program's windows that are gone. Read and written on the
+// main thread, also inside the X error handler, which runs within whatever
+// X call met the error.
+std::vector<unsigned long>& LostIds() {
+    static std::vector<unsigned long> ids;
+    return ids;
+}
+
+bool KnownLost(unsigned long id) {
+    const std::vector<unsigned long>& ids = LostIds();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+unsigned long XIdOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+// Closes the live window of the program whose X id is `id`, once; false
+// when no window of the program has that id.
+bool Lose(unsigned long id) {
+    if (id == 0) return false;
+    for (WindowRecord& record : Windows()) {
+        if (record.destroyed || XIdOf(record.window) != id) continue;
+        LostIds().push_back(id);
+        PostMessage(record.window, WM_CLOSE, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TakeDestroyEvent(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return;
+    const unsigned long id = message.msg.x11.event.xdestroywindow.window;
+    if (!KnownLost(id)) Lose(id);
+}
+
+bool TakeErrorOfLostWindow(unsigned long resource, unsigned char errorCode) {
+    if (KnownLost(resource)) return true;
+    return (errorCode == BadWindow || errorCode == BadDrawable) && Lose(resource);
+}
+
+void ForgetLostWindows() { LostIds().clear(); }
+
+}  // namespace platform::sdl

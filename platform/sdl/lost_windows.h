@@ -1,0 +1,24 @@
+#pragma once
+
+struct SDL_SysWMmsg;
+
+namespace platform::sdl {
+
+// Another X client may destroy the program's window (`xdotool windowclose`,
+// a session tool). SDL knows nothing of it and would go on drawing into a
+// window that is no more; the window is closed instead, as by its close box,
+// once, whichever tells of its end first: the server's event, or an error
+// about a request that still named it.
+
+// Takes a window-system event that SDL passed on: the end of one of the
+// program's windows closes it.
+void TakeDestroyEvent(const SDL_SysWMmsg& message);
+// Whether an X error is about a window of the program that is gone: one
+// that the error shows destroyed (BadWindow or BadDrawable naming it),
+// which is closed then, or one already known to be gone. Such an error
+// tells nothing new and is not reported. Called by the X error handler.
+bool TakeErrorOfLostWindow(unsigned long resource, unsigned char errorCode);
+// Forgets the lost windows once the window system is closed.
+void ForgetLostWindows();
+
+}  // namespace platform::sdl
