@@ -169,15 +169,16 @@ void RectCorners(const FloatRect& d, float x[4], float y[4]) {
     x[0] = l, y[0] = t, x[1] = r, y[1] = t, x[2] = r, y[2] = b, x[3] = l, y[3] = b;
 }
 
+// Each corner turned about the centre as RotateByAngle16 turns it, the sine
+// and cosine looked up once for the four.
 void RotatedCorners(const FloatRect& d, Angle16 angle, float x[4], float y[4]) {
     RectCorners(d, x, y);
     const float cx = (d.left + d.right) * 0.5f, cy = (d.top + d.bottom) * 0.5f;
+    const float c = CosAngle(angle), s = SinAngle(angle);
     for (int i = 0; i < 4; ++i) {
-        x[i] -= cx;
-        y[i] -= cy;
-        RotateByAngle16(&x[i], &y[i], angle);
-        x[i] += cx;
-        y[i] += cy;
+        const float ox = x[i] - cx, oy = y[i] - cy;
+        x[i] = c * ox - s * oy + cx;
+        y[i] = s * ox + c * oy + cy;
     }
 }
 
