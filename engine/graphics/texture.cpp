@@ -107,14 +107,44 @@ void FinishEmptyTexture(::Texture* t, ProgressCallback progress) {
     FinishCreation(t, progress);
 }
 
+// A picture that the device texture holds at its own size is written
+// straight into the backup: what the copy from an image surface of that size
+// would have put there.
+void LoadIntoBackup(Texture* t, Image* image, ProgressCallback progress) {
+    if (!t->CreateBackup()) {
+        WriteLogText("エラー : バックアップ用テクスチャの生成に失敗\n");
+        return;
+    }
+    ReportProgress(progress);
+    D3DLOCKED_RECT locked{};
+    if (Failed(t->backup->LockRect(0, &locked, nullptr, 0))) {
+        WriteLogText("エラー : テクスチャサーフェイスのロックに失敗\n");
+        return;
+    }
+    ReportProgress(progress);
+    const bool filled = image->CopyToSurface(locked.pBits, locked.Pitch, t->format, progress) != 0;
+    t->backup->UnlockRect(0);
+    ReportProgress(progress);
+    if (!filled) {
+        WriteLogText("エラー : サーフェイスへのデータ展開に失敗\n");
+        return;
+    }
+    t->Update();
+    FinishCreation(t, progress);
+}
+
 // The picture reaches the backup through an image surface of its own size:
 // fit the device texture, fill the surface, copy it scaled into the backup.
-void LoadThroughImageSurface(Texture* t, int alpha, const Image* image, ProgressCallback progress) {
+void LoadThroughImageSurface(Texture* t, int alpha, Image* image, ProgressCallback progress) {
     t->format = alpha ? GetAlphaTextureFormat() : GetNormalTextureFormat();
     image->GetSize(&t->imageWidth, &t->imageHeight);
     t->width = t->imageWidth;
     t->height = t->imageHeight;
     if (!FitDeviceTexture(t, progress)) return;
+    if (t->width == t->imageWidth && t->height == t->imageHeight) {
+        LoadIntoBackup(t, image, progress);
+        return;
+    }
     Device* device = GetDevice();
     gpu::Surface* surface = nullptr;
     const HRESULT result = device->CreateImageSurface(t->imageWidth, t->imageHeight, t->format, &surface);
@@ -537,6 +567,7 @@ Texture* CreateRenderTargetTexture(int width, int height, ProgressCallback progr
 
 int InitTextureList() {
     textureList.Reset();
+    ResetKagArchiveState();
     texelOffset = 0.5f;
     SetDeviceTextureAccessor(DeviceTextureOf);
     SetDeviceObjectWalks(DEVICE_OBJECTS_TEXTURES, ReleaseTextureDeviceObjects, RestoreTextureDeviceObjects);
@@ -546,6 +577,7 @@ int InitTextureList() {
 void DestroyTextureList() {
     WriteLog("\n============================================== Destroy Texture\n");
     textureList.ReleaseAll();
+    ResetKagArchiveState();
 }
 
 void ReleaseTextureDeviceObjects() {
