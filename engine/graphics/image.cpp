@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/application.h"
+#include "engine/graphics/archive_prefetch.h"
 #include "platform/little_endian.h"
 
 ResourceList imageList;
@@ -194,15 +195,15 @@ Image::~Image() = default;
 Image* CreateImage() { return new (std::nothrow) Image(); }
 
 const char* Image::LoadFromArchive(const char* archive, const char* key, ProgressCallback progress) {
-    char lowered[256];
-    std::snprintf(lowered, sizeof lowered, "%s", key);
-    for (char* p = lowered; *p; ++p)
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    char truncated[256];
+    std::snprintf(truncated, sizeof truncated, "%s", key);
+    const std::string lowered = LowerArchiveKey(truncated);
     // Archive paths are relative to the program's folder.
     SetCurrentFolderToApp();
     try {
+        if (TakePrefetched(archive, lowered.c_str(), progress)) return nullptr;
         StoredArchiveEntry entry;
-        if (ReadStoredArchiveEntry(archive, lowered, &entry, progress) == 0)
+        if (ReadStoredArchiveEntry(archive, lowered.c_str(), &entry, progress) == 0)
             return SetError(imageErrorText, LOAD_FAILED_TEXT);
         ReportProgress(progress);
         const int width = entry.width, height = entry.height;
@@ -229,6 +230,27 @@ const char* Image::LoadFromArchive(const char* archive, const char* key, Progres
     } catch (const std::bad_alloc&) {
         return SetError(imageErrorText, OUT_OF_MEMORY_TEXT);
     }
+}
+
+bool Image::TakePrefetched(const char* archive, const char* key, ProgressCallback progress) {
+    platform::ZeroedBytes data;
+    int width = 0, height = 0, format = 0;
+    if (!TakePrefetchedEntry(archive, key, &data, &width, &height, &format)) return false;
+    ReportProgress(progress);
+    platform::ZeroedBytes pixels;
+    if (format % 4 == IMAGE_PIXEL_32) {
+        pixels = std::move(data);
+    } else {
+        pixels.resize(static_cast<size_t>(GetDataSize(width, height, IMAGE_PIXEL_32)));
+        ConvertPixels(width, height, format, data.data(), IMAGE_PIXEL_32, pixels.data(), nullptr);
+    }
+    ReportProgress(progress);
+    stored_ = {};
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    pitch_ = width * 4;
+    return true;
 }
 
 void Image::UnpackStored() {

@@ -40,7 +40,8 @@ public:
     // Reads the entry of `key` (lowered A-Z) from the archive and widens it to
     // 32 bits. Null on success, else the error text. An entry stored in 32
     // bits is kept as stored until its pixels are first asked for, so that
-    // CopyToSurface can unpack it straight into a 32-bit surface.
+    // CopyToSurface can unpack it straight into a 32-bit surface; an entry
+    // that a running prefetch unpacked is taken from it (archive_prefetch.h).
     const char* LoadFromArchive(const char* archive, const char* key, ProgressCallback progress);
 
     // Susie plug-ins are Windows libraries that cannot load here: after the
@@ -65,6 +66,8 @@ public:
     int CopyToSurface(void* bits, int pitch, uint32_t format, ProgressCallback progress);
 
 private:
+    // Takes the entry from the running prefetch; false when it holds none.
+    bool TakePrefetched(const char* archive, const char* key, ProgressCallback progress);
     // Unpacks a picture kept as stored into pixels_.
     void UnpackStored();
 

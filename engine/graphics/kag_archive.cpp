@@ -257,6 +257,13 @@ int64_t ReadArchiveEntry(const char* archive, const char* key, int* width, int* 
     return size;
 }
 
+std::string LowerArchiveKey(const char* key) {
+    std::string lowered(key);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
 void ResetKagArchiveState() {
     std::lock_guard lock(kagArchiveState.mutex);
     kagArchiveState.indices.Clear();

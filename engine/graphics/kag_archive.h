@@ -67,6 +67,10 @@ int64_t ReadStoredArchiveEntry(const char* archive, const char* key, StoredArchi
 // decoded straight there (one that ends early leaves the rest zero).
 void UnpackArchiveEntry(const StoredArchiveEntry& entry, uint8_t* out);
 
+// The key as the archive's names hold it: A-Z lowered, nothing else changed
+// (an entry stored with upper-case letters can never be found).
+std::string LowerArchiveKey(const char* key);
+
 // Forgets what the reader keeps between reads (the archives' indices and the
 // archive left open); the graphics layer's start and end call it.
 void ResetKagArchiveState();

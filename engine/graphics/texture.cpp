@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/graphics/archive_prefetch.h"
 #include "engine/graphics/bitmap_file.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/image.h"
@@ -567,6 +568,7 @@ Texture* CreateRenderTargetTexture(int width, int height, ProgressCallback progr
 
 int InitTextureList() {
     textureList.Reset();
+    EndArchivePrefetch();
     ResetKagArchiveState();
     texelOffset = 0.5f;
     SetDeviceTextureAccessor(DeviceTextureOf);
@@ -577,6 +579,7 @@ int InitTextureList() {
 void DestroyTextureList() {
     WriteLog("\n============================================== Destroy Texture\n");
     textureList.ReleaseAll();
+    EndArchivePrefetch();
     ResetKagArchiveState();
 }
 
