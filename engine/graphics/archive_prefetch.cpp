@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -18,7 +19,8 @@ namespace {
 struct PrefetchJob {
     StoredArchiveEntry entry;
     platform::ZeroedBytes unpacked;
-    bool done = false;  // guarded by the state's mutex
+    std::atomic<bool> claimed{false};  // a worker or the load unpacks it
+    bool done = false;                 // guarded by the state's mutex
     bool taken = false;
 };
 
@@ -37,17 +39,20 @@ struct ArchivePrefetchState {
 
 ArchivePrefetchState prefetch;
 
+// Unpacks the job unless a worker or the load claimed it first.
+void Unpack(PrefetchJob& job) {
+    if (job.claimed.exchange(true)) return;
+    platform::ZeroedBytes bytes(static_cast<size_t>(job.entry.size));
+    UnpackArchiveEntry(job.entry, bytes.data());
+    std::lock_guard lock(prefetch.mutex);
+    job.unpacked = std::move(bytes);
+    job.entry.stored.reset();
+    job.done = true;
+    prefetch.unpacked.notify_all();
+}
+
 void UnpackJobs() {
-    for (size_t i; (i = prefetch.next.fetch_add(1)) < prefetch.jobs.size();) {
-        PrefetchJob& job = *prefetch.jobs[i];
-        platform::ZeroedBytes bytes(static_cast<size_t>(job.entry.size));
-        UnpackArchiveEntry(job.entry, bytes.data());
-        std::lock_guard lock(prefetch.mutex);
-        job.unpacked = std::move(bytes);
-        job.entry.stored.reset();
-        job.done = true;
-        prefetch.unpacked.notify_all();
-    }
+    for (size_t i; (i = prefetch.next.fetch_add(1)) < prefetch.jobs.size();) Unpack(*prefetch.jobs[i]);
 }
 
 unsigned WorkerCount(size_t jobs) {
@@ -76,7 +81,13 @@ void PrefetchArchiveEntries(const char* archive, const std::vector<std::string>&
         EndArchivePrefetch();
         return;
     }
-    for (unsigned i = 0, n = WorkerCount(prefetch.jobs.size()); i < n; ++i) prefetch.workers.emplace_back(UnpackJobs);
+    try {
+        for (unsigned i = 0, n = WorkerCount(prefetch.jobs.size()); i < n; ++i) prefetch.workers.emplace_back(UnpackJobs);
+    } catch (const std::system_error&) {
+        // The workers that started unpack every entry; without any, the
+        // loads unpack their own.
+        if (prefetch.workers.empty()) EndArchivePrefetch();
+    }
 }
 
 bool TakePrefetchedEntry(const char* archive, const char* key, platform::ZeroedBytes* unpacked, int* width,
@@ -89,7 +100,10 @@ bool TakePrefetchedEntry(const char* archive, const char* key, platform::ZeroedB
     if (path != prefetch.path || !platform::VersionOfPath(path, &version) || !(version == prefetch.version)) {
         return false;
     }
+    // An entry no worker has reached yet is unpacked here rather than
+    // waited for (on a busy machine the workers may lag far behind).
     PrefetchJob& job = *found->second;
+    Unpack(job);
     std::unique_lock lock(prefetch.mutex);
     prefetch.unpacked.wait(lock, [&] { return job.done; });
     job.taken = true;
