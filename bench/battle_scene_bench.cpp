@@ -1,7 +1,7 @@
 // Headless battle frames per second: the battle scene on the null device with
 // two fighters of the generated data set (their pictures and models), its
-// stage and about 500 live particles, drawn (argument 1) and with the drawing
-// left out (0); and the playback of a whole recorded battle that runs to its
+// stage and about 500, 2,000 or 4,000 live particles, drawn (argument 1) and
+// with the drawing left out (0); and the playback of a whole recorded battle that runs to its
 // time limit (99 seconds of play), drawn and not. Without the data set (build target data_set)
 // the benchmarks stop with a message.
 #include <benchmark/benchmark.h>
@@ -29,8 +29,8 @@
 
 namespace {
 
-// Ten sparks a frame live 51 updates: about 510 at any time.
-constexpr int32_t SPARKS_PER_FRAME = 10;
+// A spark lives 51 updates: this many a frame hold about `live` at any time.
+int32_t SparksPerFrame(int64_t live) { return static_cast<int32_t>((live + 50) / 51); }
 
 int16_t NoKeys(int) { return 0; }
 
@@ -98,6 +98,7 @@ void BM_BattleSceneFrame(benchmark::State& state) {
         return;
     }
     UseDrawing(state.range(0) != 0);
+    const int32_t sparks = SparksPerFrame(state.range(1));
     players[0].characterId = 2;
     players[1].characterId = 3;
     stageNumber = 1;
@@ -109,11 +110,11 @@ void BM_BattleSceneFrame(benchmark::State& state) {
     if (BattleDataLoaded()) {
         const float origin[2] = {0.0f, 0.0f};
         for (int frame = 0; frame < 60; ++frame) {
-            SpawnParticles(27, SPARKS_PER_FRAME, 0.0f, origin);
+            SpawnParticles(27, sparks, 0.0f, origin);
             RunSceneFrame();
         }
         for (auto _ : state) {
-            SpawnParticles(27, SPARKS_PER_FRAME, 0.0f, origin);
+            SpawnParticles(27, sparks, 0.0f, origin);
             RunSceneFrame();
         }
     } else {
@@ -126,7 +127,10 @@ void BM_BattleSceneFrame(benchmark::State& state) {
 }
 // Frames per second count wall-clock seconds (UseRealTime): on a loaded
 // machine the CPU time of the main thread alone would overstate the rate.
-BENCHMARK(BM_BattleSceneFrame)->ArgName("drawn")->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_BattleSceneFrame)
+    ->ArgNames({"drawn", "live"})
+    ->ArgsProduct({{1, 0}, {500, 2000, 4000}})
+    ->UseRealTime();
 
 // A recording in which both sides walk to and fro and fire now and then but
 // rarely meet, so the battle lasts until the clock runs out (with a shot

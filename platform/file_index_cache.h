@@ -32,6 +32,12 @@ public:
         return index;
     }
 
+    // Forgets every kept index.
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        kept_.clear();
+    }
+
 private:
     struct Kept {
         FileVersion version;

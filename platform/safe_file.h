@@ -40,6 +40,9 @@ struct FileVersion {
 
 // The version of an open file; false when it cannot be read.
 bool VersionOf(std::FILE* file, FileVersion* version);
+// The version of the file that `path` names now (a link is followed, as
+// OpenRegularFile follows it); false when there is none.
+bool VersionOfPath(const std::string& path, FileVersion* version);
 
 // Whether the file was last changed long enough ago (2 s) that a change now
 // gets other times, even where the file system keeps whole or even seconds.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/application.h"
+#include "engine/graphics/archive_prefetch.h"
 #include "platform/little_endian.h"
 
 ResourceList imageList;
@@ -194,29 +195,33 @@ Image::~Image() = default;
 Image* CreateImage() { return new (std::nothrow) Image(); }
 
 const char* Image::LoadFromArchive(const char* archive, const char* key, ProgressCallback progress) {
-    char lowered[256];
-    std::snprintf(lowered, sizeof lowered, "%s", key);
-    for (char* p = lowered; *p; ++p)
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    char truncated[256];
+    std::snprintf(truncated, sizeof truncated, "%s", key);
+    const std::string lowered = LowerArchiveKey(truncated);
     // Archive paths are relative to the program's folder.
     SetCurrentFolderToApp();
     try {
-        platform::ZeroedBytes data;
-        int width = 0, height = 0, format = 0;
-        if (ReadArchiveEntry(archive, lowered, &width, &height, &data, &format, progress) == 0)
+        if (TakePrefetched(archive, lowered.c_str(), progress)) return nullptr;
+        StoredArchiveEntry entry;
+        if (ReadStoredArchiveEntry(archive, lowered.c_str(), &entry, progress) == 0)
             return SetError(imageErrorText, LOAD_FAILED_TEXT);
         ReportProgress(progress);
-        // Pictures stored in the image's own layout are taken as read.
+        const int width = entry.width, height = entry.height;
         platform::ZeroedBytes pixels;
-        if (format % 4 == IMAGE_PIXEL_32) {
-            pixels = std::move(data);
+        if (entry.format % 4 == IMAGE_PIXEL_32) {
+            // A picture stored in the image's own layout is unpacked where it
+            // is first needed.
             ReportProgress(progress);
         } else {
+            platform::ZeroedBytes data(static_cast<size_t>(entry.size));
+            UnpackArchiveEntry(entry, data.data());
             pixels.resize(static_cast<size_t>(GetDataSize(width, height, IMAGE_PIXEL_32)));
             ReportProgress(progress);
-            ConvertPixels(width, height, format, data.data(), IMAGE_PIXEL_32, pixels.data(), nullptr);
+            ConvertPixels(width, height, entry.format, data.data(), IMAGE_PIXEL_32, pixels.data(), nullptr);
+            entry = {};
         }
         ReportProgress(progress);
+        stored_ = std::move(entry);
         pixels_ = std::move(pixels);
         width_ = width;
         height_ = height;
@@ -225,6 +230,34 @@ const char* Image::LoadFromArchive(const char* archive, const char* key, Progres
     } catch (const std::bad_alloc&) {
         return SetError(imageErrorText, OUT_OF_MEMORY_TEXT);
     }
+}
+
+bool Image::TakePrefetched(const char* archive, const char* key, ProgressCallback progress) {
+    platform::ZeroedBytes data;
+    int width = 0, height = 0, format = 0;
+    if (!TakePrefetchedEntry(archive, key, &data, &width, &height, &format)) return false;
+    ReportProgress(progress);
+    platform::ZeroedBytes pixels;
+    if (format % 4 == IMAGE_PIXEL_32) {
+        pixels = std::move(data);
+    } else {
+        pixels.resize(static_cast<size_t>(GetDataSize(width, height, IMAGE_PIXEL_32)));
+        ConvertPixels(width, height, format, data.data(), IMAGE_PIXEL_32, pixels.data(), nullptr);
+    }
+    ReportProgress(progress);
+    stored_ = {};
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    pitch_ = width * 4;
+    return true;
+}
+
+void Image::UnpackStored() {
+    if (!stored_.stored) return;
+    pixels_ = platform::ZeroedBytes(static_cast<size_t>(stored_.size));
+    UnpackArchiveEntry(stored_, pixels_.data());
+    stored_ = {};
 }
 
 // No plug-in library can be loaded on this system, so the folder is not searched.
@@ -259,6 +292,7 @@ int Image::ConvertDib(const platform::DibInfo& info, const uint8_t* bits, size_t
     susie.monoIgnoresPalette = true;
     if (!platform::DecodeDibRows(susie, bits, bitsSize, pixels.data(), pitch)) return 0;
     ReportProgress(progress);
+    stored_ = {};
     pixels_ = std::move(pixels);
     width_ = info.width;
     height_ = info.height;
@@ -267,6 +301,7 @@ int Image::ConvertDib(const platform::DibInfo& info, const uint8_t* bits, size_t
 }
 
 void Image::SetPixels(int width, int height, const std::vector<uint8_t>& pixels) {
+    stored_ = {};
     pixels_.assign(pixels.begin(), pixels.end());
     width_ = width;
     height_ = height;
@@ -274,6 +309,7 @@ void Image::SetPixels(int width, int height, const std::vector<uint8_t>& pixels)
 }
 
 void Image::GetPixels(uint8_t** pixels, int* pitch) {
+    UnpackStored();
     if (pixels) *pixels = pixels_.empty() ? nullptr : pixels_.data();
     if (pitch) *pitch = pitch_;
 }
@@ -283,12 +319,20 @@ void Image::GetSize(int* width, int* height) const {
     if (height) *height = height_;
 }
 
-int Image::CopyToSurface(void* bits, int pitch, uint32_t format, ProgressCallback progress) const {
+int Image::CopyToSurface(void* bits, int pitch, uint32_t format, ProgressCallback progress) {
     const RowWriter write = RowWriterFor(format);
     if (!write) return 0;
     bool wide = write == CopyRow;
     auto* dst = static_cast<uint8_t*>(bits);
     size_t dstStep = static_cast<size_t>(pitch & (wide ? ~3 : ~1));
+    // A picture kept as stored whose rows lie in the surface as they follow
+    // each other in the picture is unpacked straight into it.
+    if (stored_.stored && wide && dstStep == static_cast<size_t>(pitch_)) {
+        UnpackArchiveEntry(stored_, dst);
+        for (int64_t done = int64_t{width_} * height_; done >= 65536; done -= 65536) ReportProgress(progress);
+        return 1;
+    }
+    UnpackStored();
     size_t srcStep = static_cast<size_t>(pitch_ & ~3);
     int64_t done = 0;
     for (int y = 0; y < height_; ++y) {

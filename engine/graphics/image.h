@@ -38,7 +38,10 @@ public:
     ~Image() override;
 
     // Reads the entry of `key` (lowered A-Z) from the archive and widens it to
-    // 32 bits. Null on success, else the error text.
+    // 32 bits. Null on success, else the error text. An entry stored in 32
+    // bits is kept as stored until its pixels are first asked for, so that
+    // CopyToSurface can unpack it straight into a 32-bit surface; an entry
+    // that a running prefetch unpacked is taken from it (archive_prefetch.h).
     const char* LoadFromArchive(const char* archive, const char* key, ProgressCallback progress);
 
     // Susie plug-ins are Windows libraries that cannot load here: after the
@@ -60,9 +63,15 @@ public:
     // Writes the picture into locked surface memory of a Direct3D format
     // (dithering into the 16-bit ones); 1 when the format is supported, else
     // 0 with nothing written.
-    int CopyToSurface(void* bits, int pitch, uint32_t format, ProgressCallback progress) const;
+    int CopyToSurface(void* bits, int pitch, uint32_t format, ProgressCallback progress);
 
 private:
+    // Takes the entry from the running prefetch; false when it holds none.
+    bool TakePrefetched(const char* archive, const char* key, ProgressCallback progress);
+    // Unpacks a picture kept as stored into pixels_.
+    void UnpackStored();
+
+    StoredArchiveEntry stored_;  // a 32-bit entry not yet unpacked (storedSize 0: none)
     platform::ZeroedBytes pixels_;
     int width_ = 0;
     int height_ = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -86,36 +87,36 @@ bool EntryIsValid(const EntryHeader& h, int64_t bytesLeft) {
     return size <= static_cast<int64_t>(h.storedSize);
 }
 
-// The bytes are read or decoded straight into fresh storage: a short read
-// fails, and LzssDecode writes every byte of its target.
-bool ReadEntryData(FILE* f, const EntryHeader& h, int64_t size, platform::ZeroedBytes* data,
-                   ProgressCallback progress) {
-    *data = platform::ZeroedBytes(static_cast<size_t>(size));
-    if (!IsCompressedFormat(static_cast<int>(h.format)))
-        return std::fread(data->data(), 1, data->size(), f) == data->size();
-    const auto packed = std::make_unique_for_overwrite<uint8_t[]>(h.storedSize);
-    if (std::fread(packed.get(), 1, h.storedSize, f) != h.storedSize) return false;
-    ReportProgress(progress);
-    LzssDecode(packed.get(), h.storedSize, data->data(), data->size(), nullptr);
-    return true;
+// The stored bytes of an entry, from the stream's position; false on a short
+// read.
+bool ReadStoredBytes(FILE* f, const EntryHeader& h, StoredArchiveEntry* entry) {
+    entry->stored = std::make_unique_for_overwrite<uint8_t[]>(h.storedSize);
+    entry->storedSize = h.storedSize;
+    return std::fread(entry->stored.get(), 1, h.storedSize, f) == h.storedSize;
 }
 
-// An archive's entry chain as one walk from its start finds it: the entries
-// whose data lies inside the file, in file order, and the damage that ended
-// the walk (or null).
+// An archive's entry chain as one walk from its start finds it: whether the
+// file is an archive at all, the entries whose data lies inside the file, in
+// file order, and the damage that ended the walk (or null).
 struct ArchiveIndex {
     struct Entry {
         EntryHeader header;
         int64_t dataOffset;
     };
+    bool isArchive = false;
     std::vector<Entry> entries;
     const char* damage = nullptr;
 };
 
-// Walks the whole chain once; the stream is left anywhere.
+// Reads the magic and walks the whole chain once; the stream is left
+// anywhere.
 ArchiveIndex IndexArchive(FILE* f, int64_t fileSize, ProgressCallback progress) {
     ArchiveIndex index;
-    std::fseek(f, KAG_FILE_HEADER_SIZE, SEEK_SET);
+    uint8_t head[KAG_FILE_HEADER_SIZE];
+    std::fseek(f, 0, SEEK_SET);
+    index.isArchive = std::fread(head, 1, sizeof head, f) == sizeof head &&
+                      std::memcmp(head, KAG_MAGIC, sizeof KAG_MAGIC) == 0;
+    if (!index.isArchive) return index;
     index.damage = WalkEntries(f, fileSize, progress, [&](const EntryHeader& h) {
         index.entries.push_back({h, std::ftell(f)});
         return false;
@@ -123,7 +124,41 @@ ArchiveIndex IndexArchive(FILE* f, int64_t fileSize, ProgressCallback progress) 
     return index;
 }
 
-platform::FileIndexCache<ArchiveIndex> archiveIndices;
+// What the archive reader keeps between reads: the index of each archive
+// walked (used while its file keeps its version), and the archive read last,
+// left open, since a load reads its pictures from one archive after another.
+// The open archive serves a read while its path still names the same file;
+// what that file holds now is read through it.
+struct KagArchiveState {
+    std::mutex mutex;  // over `kept` and each read through it
+    platform::FileIndexCache<ArchiveIndex> indices;
+    struct {
+        std::string path;
+        platform::FilePtr file;
+        platform::FileVersion version;
+    } kept;
+};
+
+KagArchiveState kagArchiveState;
+
+// The archive file that `path` names now, open, with its version: the kept
+// one when the path still names it, else the file opened afresh (and kept).
+// Null (errno telling why) when it cannot be opened.
+FILE* OpenArchive(const std::string& path, platform::FileVersion* version) {
+    auto& kept = kagArchiveState.kept;
+    if (kept.file && kept.path == path && platform::VersionOfPath(path, version) &&
+        version->device == kept.version.device && version->inode == kept.version.inode) {
+        return kept.file.get();
+    }
+    kept.file.reset();
+    kept.path.clear();
+    platform::FilePtr f = platform::OpenRegularFile(path);
+    if (!f || !platform::VersionOf(f.get(), version)) return nullptr;
+    kept.path = path;
+    kept.file = std::move(f);
+    kept.version = *version;
+    return kept.file.get();
+}
 
 }  // namespace
 
@@ -137,10 +172,18 @@ bool IsCompressedFormat(int format) {
     return format >= IMAGE_PIXEL_16_LZSS && format <= IMAGE_PIXEL_FLOAT_LZSS;
 }
 
-int64_t ReadArchiveEntry(const char* archive, const char* key, int* width, int* height,
-                         platform::ZeroedBytes* data, int* format, ProgressCallback progress) {
+namespace {
+
+// Looks the entry up as ReadArchiveEntry says and, when `read` is given,
+// calls it with the archive's stream at the entry's data; a read that fails
+// names the entry as unreadable. The unpacked size, or 0.
+int64_t LookUpEntry(const char* archive, const char* key, int* width, int* height, int* format,
+                    ProgressCallback progress,
+                    const std::function<bool(FILE*, const EntryHeader&, int64_t size)>& read) {
     const std::string path = platform::ResolvePath(archive);
-    platform::FilePtr f = platform::OpenRegularFile(path);
+    std::lock_guard lock(kagArchiveState.mutex);
+    platform::FileVersion version;
+    FILE* f = OpenArchive(path, &version);
     if (!f) {
         ReportUnusableDataFile(archive, DataFileOpenFailure(errno));
         return 0;
@@ -149,14 +192,9 @@ int64_t ReadArchiveEntry(const char* archive, const char* key, int* width, int* 
         ReportUnusableDataFile(archive, std::string("is damaged: ").append(what));
         return int64_t{0};
     };
-    platform::FileVersion version;
-    uint8_t head[KAG_FILE_HEADER_SIZE];
-    if (!platform::VersionOf(f.get(), &version) || std::fread(head, 1, sizeof head, f.get()) != sizeof head ||
-        std::memcmp(head, KAG_MAGIC, sizeof KAG_MAGIC) != 0) {
-        return damaged("it is not a picture archive");
-    }
-    const std::shared_ptr<const ArchiveIndex> index = archiveIndices.Get(
-        path, version, [&] { return IndexArchive(f.get(), version.size, progress); });
+    const std::shared_ptr<const ArchiveIndex> index =
+        kagArchiveState.indices.Get(path, version, [&] { return IndexArchive(f, version.size, progress); });
+    if (!index->isArchive) return damaged("it is not a picture archive");
     // The first look names the damage anywhere in the archive; entries before
     // it still load.
     if (FirstLookAtDataFile(archive) && index->damage) damaged(index->damage);
@@ -173,13 +211,65 @@ int64_t ReadArchiveEntry(const char* archive, const char* key, int* width, int* 
     if (height) *height = static_cast<int>(h.height);
     if (format) *format = static_cast<int>(h.format);
     ReportProgress(progress);
-    if (data) {
-        if (std::fseek(f.get(), entry->dataOffset, SEEK_SET) != 0 || !ReadEntryData(f.get(), h, size, data, progress)) {
+    if (read) {
+        if (std::fseek(f, entry->dataOffset, SEEK_SET) != 0 || !read(f, h, size)) {
             return damaged(std::string("the entry \"") + key + "\" cannot be read");
         }
         ReportProgress(progress);
     }
     return size;
+}
+
+}  // namespace
+
+int64_t ReadStoredArchiveEntry(const char* archive, const char* key, StoredArchiveEntry* entry,
+                               ProgressCallback progress) {
+    StoredArchiveEntry read;
+    const int64_t size = LookUpEntry(archive, key, &read.width, &read.height, &read.format, progress,
+                                     [&](FILE* f, const EntryHeader& h, int64_t) {
+                                         if (!ReadStoredBytes(f, h, &read)) return false;
+                                         if (IsCompressedFormat(read.format)) ReportProgress(progress);
+                                         return true;
+                                     });
+    if (size == 0) return 0;
+    read.size = size;
+    *entry = std::move(read);
+    return size;
+}
+
+void UnpackArchiveEntry(const StoredArchiveEntry& entry, uint8_t* out) {
+    const size_t size = static_cast<size_t>(entry.size);
+    if (IsCompressedFormat(entry.format)) LzssDecode(entry.stored.get(), entry.storedSize, out, size, nullptr);
+    else std::memcpy(out, entry.stored.get(), size);
+}
+
+int64_t ReadArchiveEntry(const char* archive, const char* key, int* width, int* height,
+                         platform::ZeroedBytes* data, int* format, ProgressCallback progress) {
+    if (!data) return LookUpEntry(archive, key, width, height, format, progress, nullptr);
+    StoredArchiveEntry entry;
+    const int64_t size = ReadStoredArchiveEntry(archive, key, &entry, progress);
+    if (size == 0) return 0;
+    *data = platform::ZeroedBytes(static_cast<size_t>(size));
+    UnpackArchiveEntry(entry, data->data());
+    if (width) *width = entry.width;
+    if (height) *height = entry.height;
+    if (format) *format = entry.format;
+    return size;
+}
+
+std::string LowerArchiveKey(const char* key) {
+    std::string lowered(key);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+void ResetKagArchiveState() {
+    std::lock_guard lock(kagArchiveState.mutex);
+    kagArchiveState.indices.Clear();
+    kagArchiveState.kept.file.reset();
+    kagArchiveState.kept.path.clear();
+    kagArchiveState.kept.version = {};
 }
 
 KagWriter::KagWriter() {

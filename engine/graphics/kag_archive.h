@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,35 @@ bool IsCompressedFormat(int format);
 // named on standard error once (ReportUnusableDataFile).
 int64_t ReadArchiveEntry(const char* archive, const char* key, int* width, int* height,
                          platform::ZeroedBytes* data, int* format, ProgressCallback progress);
+
+// An entry as the archive stores it, read but not yet unpacked: the picture's
+// size and format, its unpacked byte count and the stored bytes (the pixels
+// as they are, or an LZSS stream).
+struct StoredArchiveEntry {
+    int width = 0;
+    int height = 0;
+    int format = 0;
+    int64_t size = 0;
+    std::unique_ptr<uint8_t[]> stored;
+    size_t storedSize = 0;
+};
+
+// ReadArchiveEntry's look-up, checks and reports, keeping the entry's stored
+// bytes in `entry` for UnpackArchiveEntry: the unpacked byte count, or 0
+// (`entry` then as it was).
+int64_t ReadStoredArchiveEntry(const char* archive, const char* key, StoredArchiveEntry* entry,
+                               ProgressCallback progress);
+// Writes the entry's entry.size unpacked bytes into `out`: an LZSS stream is
+// decoded straight there (one that ends early leaves the rest zero).
+void UnpackArchiveEntry(const StoredArchiveEntry& entry, uint8_t* out);
+
+// The key as the archive's names hold it: A-Z lowered, nothing else changed
+// (an entry stored with upper-case letters can never be found).
+std::string LowerArchiveKey(const char* key);
+
+// Forgets what the reader keeps between reads (the archives' indices and the
+// archive left open); the graphics layer's start and end call it.
+void ResetKagArchiveState();
 
 // Builds archive files; entries of formats 4-7 are compressed on the way in.
 class KagWriter {

@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/graphics/archive_prefetch.h"
 #include "engine/graphics/bitmap_file.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/image.h"
@@ -107,14 +108,44 @@ void FinishEmptyTexture(::Texture* t, ProgressCallback progress) {
     FinishCreation(t, progress);
 }
 
+// A picture that the device texture holds at its own size is written
+// straight into the backup: what the copy from an image surface of that size
+// would have put there.
+void LoadIntoBackup(Texture* t, Image* image, ProgressCallback progress) {
+    if (!t->CreateBackup()) {
+        WriteLogText("エラー : バックアップ用テクスチャの生成に失敗\n");
+        return;
+    }
+    ReportProgress(progress);
+    D3DLOCKED_RECT locked{};
+    if (Failed(t->backup->LockRect(0, &locked, nullptr, 0))) {
+        WriteLogText("エラー : テクスチャサーフェイスのロックに失敗\n");
+        return;
+    }
+    ReportProgress(progress);
+    const bool filled = image->CopyToSurface(locked.pBits, locked.Pitch, t->format, progress) != 0;
+    t->backup->UnlockRect(0);
+    ReportProgress(progress);
+    if (!filled) {
+        WriteLogText("エラー : サーフェイスへのデータ展開に失敗\n");
+        return;
+    }
+    t->Update();
+    FinishCreation(t, progress);
+}
+
 // The picture reaches the backup through an image surface of its own size:
 // fit the device texture, fill the surface, copy it scaled into the backup.
-void LoadThroughImageSurface(Texture* t, int alpha, const Image* image, ProgressCallback progress) {
+void LoadThroughImageSurface(Texture* t, int alpha, Image* image, ProgressCallback progress) {
     t->format = alpha ? GetAlphaTextureFormat() : GetNormalTextureFormat();
     image->GetSize(&t->imageWidth, &t->imageHeight);
     t->width = t->imageWidth;
     t->height = t->imageHeight;
     if (!FitDeviceTexture(t, progress)) return;
+    if (t->width == t->imageWidth && t->height == t->imageHeight) {
+        LoadIntoBackup(t, image, progress);
+        return;
+    }
     Device* device = GetDevice();
     gpu::Surface* surface = nullptr;
     const HRESULT result = device->CreateImageSurface(t->imageWidth, t->imageHeight, t->format, &surface);
@@ -169,15 +200,16 @@ void RectCorners(const FloatRect& d, float x[4], float y[4]) {
     x[0] = l, y[0] = t, x[1] = r, y[1] = t, x[2] = r, y[2] = b, x[3] = l, y[3] = b;
 }
 
+// Each corner turned about the centre as RotateByAngle16 turns it, the sine
+// and cosine looked up once for the four.
 void RotatedCorners(const FloatRect& d, Angle16 angle, float x[4], float y[4]) {
     RectCorners(d, x, y);
     const float cx = (d.left + d.right) * 0.5f, cy = (d.top + d.bottom) * 0.5f;
+    const float c = CosAngle(angle), s = SinAngle(angle);
     for (int i = 0; i < 4; ++i) {
-        x[i] -= cx;
-        y[i] -= cy;
-        RotateByAngle16(&x[i], &y[i], angle);
-        x[i] += cx;
-        y[i] += cy;
+        const float ox = x[i] - cx, oy = y[i] - cy;
+        x[i] = c * ox - s * oy + cx;
+        y[i] = s * ox + c * oy + cy;
     }
 }
 
@@ -536,6 +568,8 @@ Texture* CreateRenderTargetTexture(int width, int height, ProgressCallback progr
 
 int InitTextureList() {
     textureList.Reset();
+    EndArchivePrefetch();
+    ResetKagArchiveState();
     texelOffset = 0.5f;
     SetDeviceTextureAccessor(DeviceTextureOf);
     SetDeviceObjectWalks(DEVICE_OBJECTS_TEXTURES, ReleaseTextureDeviceObjects, RestoreTextureDeviceObjects);
@@ -545,6 +579,8 @@ int InitTextureList() {
 void DestroyTextureList() {
     WriteLog("\n============================================== Destroy Texture\n");
     textureList.ReleaseAll();
+    EndArchivePrefetch();
+    ResetKagArchiveState();
 }
 
 void ReleaseTextureDeviceObjects() {

@@ -213,13 +213,23 @@ void AddAngleWeightedFaceNormal(std::vector<WorkVertex>& vertices, uint32_t i0, 
     }
     const Vector3 p[3] = {ToVector(vertices[i0].position), ToVector(vertices[i1].position),
                           ToVector(vertices[i2].position)};
+    const Vector3 e01 = p[1].Subtract(p[0]), e02 = p[2].Subtract(p[0]), e12 = p[2].Subtract(p[1]);
     Vector3 n;
-    n.Cross(p[1].Subtract(p[0]), p[2].Subtract(p[0]));
+    n.Cross(e01, e02);
     n.Normalize();
+    // The unit edges leaving each corner. An edge leaves one corner and, the
+    // other way round, its neighbour: the reversed edge is the negated one,
+    // and negating is exact in every step of the subtraction and the
+    // normalising, so each edge is normalised once.
+    Vector3 u01 = e01, u02 = e02, u12 = e12;
+    u01.Normalize();
+    u02.Normalize();
+    u12.Normalize();
+    const auto negated = [](const Vector3& v) { return Vector3{-v.x, -v.y, -v.z}; };
+    const Vector3 edges[3][2] = {{u01, u02}, {u12, negated(u01)}, {negated(u02), negated(u12)}};
     for (int c = 0; c < 3; ++c) {
-        Vector3 a = p[(c + 1) % 3].Subtract(p[c]), b = p[(c + 2) % 3].Subtract(p[c]);
-        a.Normalize();
-        b.Normalize();
+        const Vector3& a = edges[c][0];
+        const Vector3& b = edges[c][1];
         const float angle = std::acos(std::clamp(static_cast<float>(a.Dot(b)), -1.0f, 1.0f));
         float* normal = vertices[corner[c]].normal;
         normal[0] += n.x * angle / kPi;

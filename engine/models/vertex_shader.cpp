@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/graphics/device.h"
 #include "engine/models/vertex_shader_asm.h"
@@ -42,6 +45,29 @@ gpu::VertexProgram* CompileInterpreted(const uint32_t* tokens) {
     return program ? new InterpretedProgram(std::move(program)) : nullptr;
 }
 
+// What the shader layer keeps between builds: the tokens each source text
+// assembled to (none for a text that failed). Meshes of one key share one
+// text, so each combination is assembled once while the layer runs, across
+// every load that builds meshes.
+struct VertexShaderState {
+    std::map<std::string, std::vector<uint32_t>, std::less<>> assembled;
+};
+
+VertexShaderState vertexShaderState;
+
+// AssembleVertexShader, once for each text.
+bool AssembleOnce(const char* source, std::vector<uint32_t>* tokens) {
+    auto& assembled = vertexShaderState.assembled;
+    auto found = assembled.find(std::string_view(source));
+    if (found == assembled.end()) {
+        std::vector<uint32_t> made;
+        AssembleVertexShader(source, &made);
+        found = assembled.emplace(source, std::move(made)).first;
+    }
+    *tokens = found->second;
+    return !tokens->empty();
+}
+
 }  // namespace
 
 VertexShader::~VertexShader() { DeleteDeviceShader(); }
@@ -56,7 +82,7 @@ bool VertexShader::CreateFromText(const char* source, const uint32_t* declaratio
     DeleteDeviceShader();
     buffer.clear();
     gpu::Device* device = GetDevice();
-    if (!source || !declaration || !AssembleVertexShader(source, &buffer)) return false;
+    if (!source || !declaration || !AssembleOnce(source, &buffer)) return false;
     const uint32_t usage = IsSoftwareVertexProcessing() ? gpu::D3DUSAGE_SOFTWAREPROCESSING : 0;
     uint32_t created = kNoHandle;
     if (!device || gpu::Failed(device->CreateVertexShader(declaration, buffer.data(), &created, usage))) return false;
@@ -89,8 +115,12 @@ VertexShader* CreateVertexShader() {
 
 int InitializeVertexShaders() {
     vertexShaderList.Reset();
+    vertexShaderState = {};
     gpu::SetVertexProgramCompiler(CompileInterpreted);
     return 1;
 }
 
-void DestroyVertexShaders() { vertexShaderList.ReleaseAll(); }
+void DestroyVertexShaders() {
+    vertexShaderList.ReleaseAll();
+    vertexShaderState = {};
+}

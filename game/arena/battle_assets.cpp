@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/resource.h"
+#include "engine/graphics/archive_prefetch.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/surface.h"
@@ -205,6 +206,12 @@ void LoadCharacterModels(int32_t side) {
     const CharacterFrameSet* set = FindCharacterFrameSet(player.characterId);
     if (!set) return;
     const std::string archive = CharacterArchiveName(player.characterId, player.colour);
+    // The pictures are unpacked on other threads while the planes are made;
+    // the two largest, loaded last, are unpacked first.
+    std::vector<std::string> keys = {"item", "ring"};
+    for (int32_t k = 0; k < set->frames; ++k) keys.push_back(NumberedKey("mdl", k));
+    for (int32_t k = 0; set->actionPrefix && k < set->actions; ++k) keys.push_back(NumberedKey(set->actionPrefix, k));
+    PrefetchArchiveEntries(archive.c_str(), keys);
     LoadFramePlanes(archive, "mdl", set->frames, kFramePlaneSize, characterFrameTextures[side],
                     characterFrameModels[side]);
     if (set->actionPrefix) {
@@ -213,6 +220,7 @@ void LoadCharacterModels(int32_t side) {
     }
     playerItemTexture[side] = CreateTextureFromArchive(archive.c_str(), "item", 1, nullptr);
     playerRingTexture[side] = CreateTextureFromArchive(archive.c_str(), "ring", 1, nullptr);
+    EndArchivePrefetch();
 }
 
 void ReleaseCharacterModels(int32_t side) {

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/resource.h"
 #include "engine/devices/network.h"
+#include "engine/graphics/archive_prefetch.h"
 #include "engine/graphics/texture.h"
 #include "game/arena/battle_assets.h"
 #include "game/arena/battle_state.h"
@@ -48,11 +49,15 @@ constexpr int32_t RESULT_MUSIC_BANNER_TIME = 200;
 
 void LoadBattlePictures() {
     constexpr const char* archive = "gf\\system.dat";
+    const char* system = replayPlayback ? "system_r" : "system";
+    // Unpacked on other threads while the textures are made.
+    PrefetchArchiveEntries(archive, {"effect", "perticle", system, "name_plate", "message"});
     battleEffectTexture = CreateTextureFromArchive(archive, "effect", 1, nullptr);
     battlePerticleTexture = CreateTextureFromArchive(archive, "perticle", 1, nullptr);
-    battleSystemTexture = CreateTextureFromArchive(archive, replayPlayback ? "system_r" : "system", 1, nullptr);
+    battleSystemTexture = CreateTextureFromArchive(archive, system, 1, nullptr);
     battleNamePlateTexture = CreateTextureFromArchive(archive, "name_plate", 1, nullptr);
     battleMessageTexture = CreateTextureFromArchive(archive, "message", 1, nullptr);
+    EndArchivePrefetch();
     battleRenderTarget = CreateRenderTargetTexture(1024, 1024, nullptr);
 }
 

@@ -96,7 +96,10 @@ struct SoftDevice::IndexInput {
 
 SoftDevice::SoftDevice(std::unique_ptr<Rasterizer> rasterizer, const D3DPRESENT_PARAMETERS& parameters,
                        bool softwareProcessing)
-    : rasterizer_(std::move(rasterizer)), parameters_(parameters), softwareProcessing_(softwareProcessing) {
+    : rasterizer_(std::move(rasterizer)),
+      parameters_(parameters),
+      softwareProcessing_(softwareProcessing),
+      rasterizerDraws_(rasterizer_->Draws()) {
     SetDefaultStates();
     ResetBackBuffer();
 }
@@ -193,7 +196,19 @@ void SoftDevice::SetDefaultStates() {
     stream_.reset();
     indices_.reset();
     streamStride_ = baseVertexIndex_ = 0;
-    vertexShader_ = 0;
+    SelectVertexShader(0);
+}
+
+void SoftDevice::SelectVertexShader(uint32_t handle) {
+    vertexShader_ = handle;
+    if (IsShaderHandle(handle)) {
+        shader_ = shaders_[(handle >> 1) - 1].get();
+        vertexSize_ = shader_->declaration.stride;
+    } else {
+        shader_ = nullptr;
+        fvfLayout_ = DecodeFvf(handle);
+        vertexSize_ = fvfLayout_.size;
+    }
 }
 
 void SoftDevice::ResetBackBuffer() {
@@ -573,24 +588,13 @@ HRESULT SoftDevice::ProcessAndDraw(D3DPRIMITIVETYPE type, uint32_t primitiveCoun
         first = low;
         vertexCount = high - first + 1;
     }
-    const ShaderEntry* shader = nullptr;
-    uint32_t vertexSize;
-    FvfLayout layout;
-    if (IsShaderHandle(vertexShader_)) {
-        const size_t slot = (vertexShader_ >> 1) - 1;
-        if (slot >= shaders_.size() || !shaders_[slot]) return D3DERR_INVALIDCALL;
-        shader = shaders_[slot].get();
-        vertexSize = shader->declaration.stride;
-    } else {
-        layout = DecodeFvf(vertexShader_);
-        vertexSize = layout.size;
-    }
+    const uint32_t vertexSize = vertexSize_;
     if (vertexSize == 0 || input.stride < vertexSize ||
         (static_cast<size_t>(first) + vertexCount - 1) * input.stride + vertexSize > input.size) {
         return D3DERR_INVALIDCALL;
     }
     // A backend that draws nothing reads neither the vertices nor the indices.
-    if (lost_ || !rasterizer_->Draws()) return D3D_OK;
+    if (lost_ || !rasterizerDraws_) return D3D_OK;
     if (indices) {
         indexScratch_.resize(used);
         if (indices->indexSize == 4) RebaseIndices<uint32_t>(indices->bytes, used, indices->base, first, indexScratch_.data());
@@ -602,15 +606,15 @@ HRESULT SoftDevice::ProcessAndDraw(D3DPRIMITIVETYPE type, uint32_t primitiveCoun
     clipVertices_.resize(vertexCount);
     for (uint32_t i = 0; i < vertexCount; ++i) {
         const uint8_t* vertex = input.bytes + (static_cast<size_t>(first) + i) * input.stride;
-        if (!shader) {
-            processor.ProcessFvf(layout, vertex, &clipVertices_[i]);
+        if (!shader_) {
+            processor.ProcessFvf(fvfLayout_, vertex, &clipVertices_[i]);
             continue;
         }
         float registers[kShaderInputCount][4] = {};
-        LoadVertexInputs(shader->declaration, vertex, registers);
+        LoadVertexInputs(shader_->declaration, vertex, registers);
         VertexProgramOutput output{};
         output.fog = 1.0f;
-        shader->program->Run(registers, constants_, &output);
+        shader_->program->Run(registers, constants_, &output);
         processor.ProcessProgramOutput(output, &clipVertices_[i]);
     }
     screenVertices_.clear();
@@ -669,11 +673,13 @@ HRESULT SoftDevice::CreateVertexShader(const uint32_t* declaration, const uint32
 }
 
 HRESULT SoftDevice::SetVertexShader(uint32_t handle) {
+    // The current shader is always live: deleting it selects format 0.
+    if (handle == vertexShader_) return D3D_OK;
     if (IsShaderHandle(handle)) {
         const size_t slot = (handle >> 1) - 1;
         if (slot >= shaders_.size() || !shaders_[slot]) return D3DERR_INVALIDCALL;
     }
-    vertexShader_ = handle;
+    SelectVertexShader(handle);
     return D3D_OK;
 }
 
@@ -686,8 +692,8 @@ HRESULT SoftDevice::GetVertexShader(uint32_t* handle) {
 HRESULT SoftDevice::DeleteVertexShader(uint32_t handle) {
     const size_t slot = (handle >> 1) - 1;
     if (!IsShaderHandle(handle) || slot >= shaders_.size() || !shaders_[slot]) return D3DERR_INVALIDCALL;
+    if (vertexShader_ == handle) SelectVertexShader(0);
     shaders_[slot].reset();
-    if (vertexShader_ == handle) vertexShader_ = 0;
     return D3D_OK;
 }
 

@@ -93,6 +93,10 @@ private:
     struct IndexInput;
     void SetDefaultStates();
     void ResetBackBuffer();
+    // Makes `handle` (a vertex format or a live shader's handle) the current
+    // vertex shader, with the vertex layout every draw reads from it decoded
+    // once here.
+    void SelectVertexShader(uint32_t handle);
     RasterState MakeRasterState();
     TransformState MakeTransformState() const;
     // `indices` is null for sequential vertices.
@@ -120,8 +124,16 @@ private:
     std::shared_ptr<std::vector<uint8_t>> stream_, indices_;
     uint32_t streamStride_ = 0, baseVertexIndex_ = 0;
     D3DFORMAT indexFormat_ = D3DFMT_INDEX16;
+    // The current vertex shader: a vertex format with its decoded layout, or
+    // a created shader; vertexSize_ is the bytes of a vertex either reads (0
+    // for no usable layout, which every draw refuses).
     uint32_t vertexShader_ = 0;
+    const ShaderEntry* shader_ = nullptr;
+    FvfLayout fvfLayout_;
+    uint32_t vertexSize_ = 0;
     std::vector<std::unique_ptr<ShaderEntry>> shaders_;
+    // Whether the rasterizer draws at all (fixed for the device's life).
+    bool rasterizerDraws_;
 
     std::vector<ClipVertex> clipVertices_;
     std::vector<ScreenVertex> screenVertices_;

@@ -35,12 +35,27 @@ FilePtr OpenRegularFile(const std::string& path, uint64_t maxBytes) {
     return FilePtr(file);
 }
 
+namespace {
+
+FileVersion VersionFromStat(const struct stat& info) {
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), info.st_size, ns(info.st_mtim),
+            ns(info.st_ctim)};
+}
+
+}  // namespace
+
 bool VersionOf(std::FILE* file, FileVersion* version) {
     struct stat info {};
     if (::fstat(::fileno(file), &info) != 0) return false;
-    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-    *version = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), info.st_size,
-                ns(info.st_mtim), ns(info.st_ctim)};
+    *version = VersionFromStat(info);
+    return true;
+}
+
+bool VersionOfPath(const std::string& path, FileVersion* version) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    *version = VersionFromStat(info);
     return true;
 }
 

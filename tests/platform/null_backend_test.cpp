@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gpu_device.h"
@@ -150,6 +151,56 @@ TEST(NullBackend, IndexedDrawsAreRefusedWhereTheyReachPastTheVertices) {
         indices->Release();
         device->Release();
     }
+}
+
+// A stand-in for the shader interpreter: every token stream is a program
+// that writes nothing.
+class SilentProgram : public VertexProgram {
+public:
+    void Run(const float[16][4], const float[][4], VertexProgramOutput*) const override {}
+};
+VertexProgram* CompileSilent(const uint32_t*) { return new SilentProgram; }
+
+// The vertex layout a draw checks its stride against is the one of the vertex
+// shader set last, whatever was set or drawn before: a format, a created
+// shader's declaration, nothing once that shader is deleted or the device
+// reset.
+TEST(NullBackend, DrawsCheckTheLayoutOfTheVertexShaderSetLast) {
+    auto* device = new test::RecordingDevice(WindowedPresentParameters(4, 3, nullptr), false);
+    SetVertexProgramCompiler(CompileSilent);
+    const uint32_t declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                                    D3DVSD_END()};  // 24 bytes
+    const uint32_t tokens[] = {0xFFFE0101, 0x0000FFFF};
+    uint32_t shader = 0;
+    ASSERT_EQ(device->CreateVertexShader(declaration, tokens, &shader, 0), D3D_OK);
+    D3DPRESENT_PARAMETERS parameters = WindowedPresentParameters(4, 3, nullptr);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        uint32_t stride;
+        HRESULT expected;
+    } steps[] = {
+        {"a 20-byte format", [&] { device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE); }, 20, D3D_OK},
+        {"the same format again", [&] { device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE); }, 16,
+         D3DERR_INVALIDCALL},
+        {"a 28-byte format after a draw of the 20-byte one",
+         [&] { device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1); }, 20, D3DERR_INVALIDCALL},
+        {"the 28-byte format drawn whole", [] {}, 28, D3D_OK},
+        {"a 24-byte shader after the format", [&] { device->SetVertexShader(shader); }, 20, D3DERR_INVALIDCALL},
+        {"the shader drawn whole", [] {}, 24, D3D_OK},
+        {"the shader deleted while set", [&] { device->DeleteVertexShader(shader); }, 24, D3DERR_INVALIDCALL},
+        {"a deleted shader set again", [&] { EXPECT_EQ(device->SetVertexShader(shader), D3DERR_INVALIDCALL); }, 24,
+         D3DERR_INVALIDCALL},
+        {"a 12-byte format", [&] { device->SetVertexShader(D3DFVF_XYZ); }, 12, D3D_OK},
+        {"the device reset", [&] { ASSERT_EQ(device->Reset(&parameters), D3D_OK); }, 12, D3DERR_INVALIDCALL},
+    };
+    const uint8_t vertices[3 * 28] = {};
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, s.stride), s.expected) << s.step;
+    }
+    SetVertexProgramCompiler(nullptr);
+    device->Release();
 }
 
 }  // namespace

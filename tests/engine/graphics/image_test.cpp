@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -249,6 +251,56 @@ TEST_F(ImageTest, CopyHonoursPitchAndLeavesRowPaddingAlone) {
     EXPECT_EQ(surface[11], 0xAA);
     EXPECT_EQ(Bytes(surface.begin() + 12, surface.begin() + 20), Bytes(px.begin() + 8, px.end()));
     EXPECT_EQ(surface[20], 0xAA);
+}
+
+// A 32-bit entry is unpacked straight into a 32-bit surface whose rows follow
+// each other as the picture's do, and through the image's own pixels
+// anywhere else: the surface gets the same picture either way, raw or LZSS,
+// before or after the pixels were asked for, and row padding stays as it was.
+TEST_F(ImageTest, AThirtyTwoBitEntryReachesTheSurfaceAsStoredWhereverItIsUnpacked) {
+    constexpr int W = 8, H = 4;
+    Bytes px;
+    for (int i = 0; i < W * H; ++i) {
+        const uint8_t v = static_cast<uint8_t>(i % 5 == 0 ? i : 7);  // runs that LZSS stores as matches
+        px.insert(px.end(), {v, static_cast<uint8_t>(v + 1), static_cast<uint8_t>(i), 255});
+    }
+    const struct {
+        int format;
+        int pitch;
+        uint32_t surfaceFormat;
+        bool pixelsFirst;
+    } cases[] = {
+        {IMAGE_PIXEL_32_LZSS, W * 4, IMAGE_SURFACE_A8R8G8B8, false},
+        {IMAGE_PIXEL_32_LZSS, W * 4, IMAGE_SURFACE_X8R8G8B8, true},
+        {IMAGE_PIXEL_32_LZSS, W * 4 + 8, IMAGE_SURFACE_A8R8G8B8, false},
+        {IMAGE_PIXEL_32, W * 4, IMAGE_SURFACE_A8R8G8B8, false},
+        {IMAGE_PIXEL_32, W * 4 + 4, IMAGE_SURFACE_X8R8G8B8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", pitch " << c.pitch << ", pixels first "
+                                        << c.pixelsFirst);
+        Image* image = Load(W, H, c.format, px);
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        if (c.pixelsFirst) image->GetPixels(&pixels, &pitch);
+        Bytes surface(static_cast<size_t>(c.pitch) * H, 0xAA);
+        ASSERT_EQ(image->CopyToSurface(surface.data(), c.pitch, c.surfaceFormat, nullptr), 1);
+        Bytes expected(surface.size(), 0xAA);
+        for (int y = 0; y < H; ++y) std::copy_n(px.begin() + y * W * 4, W * 4, expected.begin() + y * c.pitch);
+        EXPECT_EQ(surface, expected);
+        image->GetPixels(&pixels, &pitch);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(Bytes(pixels, pixels + px.size()), px);
+    }
+    // A 16-bit surface gets the same packed pixels from a picture not yet
+    // unpacked as from one whose pixels were asked for.
+    Bytes fresh(W * 2 * H), unpacked(W * 2 * H);
+    ASSERT_EQ(Load(W, H, IMAGE_PIXEL_32_LZSS, px)->CopyToSurface(fresh.data(), W * 2, IMAGE_SURFACE_R5G6B5, nullptr), 1);
+    Image* asked = Load(W, H, IMAGE_PIXEL_32_LZSS, px);
+    asked->GetPixels(nullptr, nullptr);
+    ASSERT_EQ(asked->CopyToSurface(unpacked.data(), W * 2, IMAGE_SURFACE_R5G6B5, nullptr), 1);
+    EXPECT_EQ(fresh, unpacked);
+    EXPECT_NE(fresh, Bytes(fresh.size(), 0));
 }
 
 TEST_F(ImageTest, UnsupportedSurfaceFormatsWriteNothing) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/models/dormant_managers.h"
+#include "engine/models/vertex_shader_asm.h"
 #include "engine/models/scene_device.h"
 #include "tests/engine/models/model_fixture.h"
 
@@ -61,6 +62,24 @@ TEST_F(VertexShaderTest, EveryMeshKeyBuildsADeviceShader) {
                 }
             }
         }
+    }
+}
+
+// Texts are assembled once and kept: a text seen before, in any order and
+// after others, gives its own tokens, and one that failed fails again.
+TEST_F(VertexShaderTest, ATextBuiltAgainGetsItsOwnTokens) {
+    ShaderKey lit{VERTEX_PLAIN, LIGHTING_LIGHTS, TEXCOORD_UV, TRANSFORM_PLAIN, 0};
+    ShaderKey flat{VERTEX_SKINNED, LIGHTING_NONE, TEXCOORD_UV, TRANSFORM_VIEW, 0};
+    const std::string litText = BuildShaderSource(&lit), flatText = BuildShaderSource(&flat);
+    const std::string badText = "vs.1.1\nbogus r0, v0\n";
+    const std::string* texts[] = {&litText, &flatText, &badText, &litText, &badText, &flatText, &litText};
+    for (const std::string* text : texts) {
+        std::vector<uint32_t> expected;
+        const bool assembles = AssembleVertexShader(*text, &expected);
+        VertexShader* shader = CreateVertexShader();
+        EXPECT_EQ(shader->CreateFromText(text->c_str(), GetVertexDeclaration(VERTEX_PLAIN)), assembles) << *text;
+        EXPECT_EQ(shader->GetBuffer(), expected) << *text;
+        shader->Release();
     }
 }
 
