@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <vector>
@@ -26,6 +27,25 @@ bool KnownLost(unsigned long id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The GLX extension's own codes for a drawable or window that is no more,
+// on the program's display: a buffer swap that still names a destroyed
+// window fails with these, not with the core BadDrawable. Offsets from the
+// extension's first error code, fixed by the GLX protocol.
+constexpr int kGlxBadDrawable = 2, kGlxBadWindow = 12;
+struct GlxErrorCodes {
+    int badDrawable = -1, badWindow = -1;
+};
+GlxErrorCodes& GlxErrors() {
+    static GlxErrorCodes codes;
+    return codes;
+}
+
+bool TellsOfAGoneWindow(unsigned char errorCode) {
+    const GlxErrorCodes& glx = GlxErrors();
+    return errorCode == BadWindow || errorCode == BadDrawable || errorCode == glx.badDrawable ||
+           errorCode == glx.badWindow;
+}
+
 unsigned long XIdOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -48,6 +68,18 @@ bool Lose(unsigned long id) {
 
 }  // namespace
 
+void LearnErrorsOfLostWindows(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // Xlib is loaded by SDL at run time, so it is reached by name here too.
+    using Query = Bool (*)(Display*, const char*, int*, int*, int*);
+    const auto query = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "XQueryExtension"));
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (!query || !query(info.info.x11.display, "GLX", &opcode, &firstEvent, &firstError)) return;
+    GlxErrors() = {firstError + kGlxBadDrawable, firstError + kGlxBadWindow};
+}
+
 void TakeDestroyEvent(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return;
     const unsigned long id = message.msg.x11.event.xdestroywindow.window;
@@ -56,7 +88,7 @@ void TakeDestroyEvent(const SDL_SysWMmsg& message) {
 
 bool TakeErrorOfLostWindow(unsigned long resource, unsigned char errorCode) {
     if (KnownLost(resource)) return true;
-    return (errorCode == BadWindow || errorCode == BadDrawable) && Lose(resource);
+    return TellsOfAGoneWindow(errorCode) && Lose(resource);
 }
 
 void ForgetLostWindows() { LostIds().clear(); }

@@ -154,6 +154,7 @@ WindowHandle CreateWindow(const WindowStyle& style, WindowProcedure procedure, c
         if (error) *error = SDL_GetError();
         return nullptr;
     }
+    sdl::LearnErrorsOfLostWindows(window);
     const bool marked = style.fullScreen && sdl::MarkFullScreenBeforeMap(window);
     if (style.fullScreen && !marked) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     sdl::Windows().push_back({window, procedure, false, false, style.width, style.height, marked});
