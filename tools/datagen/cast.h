@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/arena/roster.h"
+#include "platform/invariant.h"
 #include "tools/datagen/canvas.h"
 #include "tools/datagen/fighter_poses.h"
 
@@ -29,7 +30,10 @@ static_assert(InRosterOrder(CHARACTERS, [](const Character& c) { return c.name; 
               "CHARACTERS must hold one entry per character of the roster, in roster order (game/arena/roster.h)");
 
 // The character of an id 1 to 8.
-inline const Character& CharacterOf(int id) { return CHARACTERS[id - 1]; }
+inline const Character& CharacterOf(int id) {
+    INVARIANT(FindRosterEntry(id), "the data set paints the roster's characters only");
+    return CHARACTERS[id - 1];
+}
 
 // The name as the screens write it: in capitals.
 std::string DisplayName(const Character& c);
