@@ -9,7 +9,7 @@
 #include "game/characters/welo.h"
 #include "game/flow/numeric_helpers.h"
 #include "tests/support/pose_table.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 namespace {
 
