@@ -50,7 +50,9 @@ bool ReadManifest(const char* path, std::vector<Library>* libraries) {
 // what it needs from elsewhere (weak references, which the link does not
 // need resolved, are left out).
 bool ReadSymbols(Library* library) {
-    const std::string command = "nm -P -g '" + library->archive + "' 2>/dev/null";
+    // nm is a system program: the sanitizer runtime that a sanitizer run
+    // preloads into the tests is no part of it.
+    const std::string command = "LD_PRELOAD= nm -P -g '" + library->archive + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     std::string member;
