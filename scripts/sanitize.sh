@@ -45,6 +45,6 @@ driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
 # would measure the machine; the code they run is checked here by the network
 # exchange, select-screen and network battle tests.
 status=0
-LD_PRELOAD=$preload:$driver ctest --output-on-failure -j "$jobs" -E '^SelectHarness\.' "$@" || status=$?
+LD_PRELOAD=$preload:$driver ctest --output-on-failure --no-tests=error -j "$jobs" -E '^SelectHarness\.' "$@" || status=$?
 echo "sanitizer tests: $((SECONDS - start)) s"
 exit "$status"

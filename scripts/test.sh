@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
-(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" "$@")
+(cd "$root/build" && ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@")
 "$root/scripts/sanitize.sh"
 "$root/scripts/determinism.sh"
 "$root/scripts/fuzz.sh" --ci

@@ -7,6 +7,7 @@
 #include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
+#include "platform/invariant.h"
 
 PlayerRecord players[2];
 CharacterParams characterParams[CHARACTER_COUNT + 1];
@@ -90,7 +91,8 @@ void ReadPlayerInput(int side) {
         } else {
             // The practice dummy stands still, but its computer routine still
             // runs so that it draws the same random numbers.
-            if (characterCalls.cpuInput) characterCalls.cpuInput(&inputWords[1], 1);
+            INVARIANT(characterCalls.cpuInput, "InitCharacterParams fills characterCalls before any battle");
+            characterCalls.cpuInput(&inputWords[1], 1);
             if (gameMode == MODE_PRACTICE) inputWords[1] = 0;
         }
         return;
@@ -134,7 +136,8 @@ void UpdatePlayer(int side) {
         if (p.life < 2001) p.hyperGauge += 0.001;
     }
 
-    if (characterCalls.update) characterCalls.update(side);
+    INVARIANT(characterCalls.update, "InitCharacterParams fills characterCalls before any battle");
+    characterCalls.update(side);
     ClampToArena(&p.x, &p.y);
     if (p.boostGauge > 3.0f) p.boostGauge = 3.0f;
 }

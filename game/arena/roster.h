@@ -4,7 +4,9 @@
 // picture keys are spelled with, their picture sets, their story and their
 // movement constants. Plain data with no other game header, so that the data
 // generator paints what the game loads without depending on the game's code.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The pictures of one character: its archive's numbered body poses
 // ("mdl00".."mdlNN") and, for some characters, action frames on larger planes.
@@ -46,4 +48,18 @@ inline constexpr RosterEntry ROSTER[CHARACTER_COUNT] = {
 // The entry of CharacterId 1..8; null for any other id.
 constexpr const RosterEntry* FindRosterEntry(int32_t characterId) {
     return characterId >= 1 && characterId <= CHARACTER_COUNT ? &ROSTER[characterId - 1] : nullptr;
+}
+
+// Whether a table kept beside the roster (the characters' routines, the data
+// generator's cast and poses) has one entry per character in roster order:
+// `count` entries, of which entry i is named ROSTER[i].name by nameOf. Each
+// such table asserts this where it is defined, so that a character added,
+// removed or moved in the roster fails the build until its tables follow.
+template <typename Entry, size_t count, typename NameOf>
+constexpr bool InRosterOrder(const Entry (&table)[count], NameOf nameOf) {
+    if (count != CHARACTER_COUNT) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (std::string_view(nameOf(table[i])) != ROSTER[i].name) return false;
+    }
+    return true;
 }

@@ -22,17 +22,24 @@
 
 namespace {
 
-// In roster order.
-constexpr CharacterRoutines ROUTINES[CHARACTER_COUNT] = {
-    {UpdateKirune, DrawKirune, KiruneModelDraws, GenerateCpuInputKirune},
-    {UpdateBemo, DrawBemo, BemoModelDraws, GenerateCpuInputBemo},
-    {UpdateOza, DrawOza, OzaModelDraws, GenerateCpuInputOza},
-    {UpdatePerila, DrawPerila, PerilaModelDraws, GenerateCpuInputPerila},
-    {UpdateRuo, DrawRuo, RuoModelDraws, GenerateCpuInputRuo},
-    {UpdateTorvi, DrawTorvi, TorviModelDraws, GenerateCpuInputTorvi},
-    {UpdateNebu, DrawNebu, NebuModelDraws, GenerateCpuInputNebu},
-    {UpdateWelo, DrawWelo, WeloModelDraws, GenerateCpuInputWelo},
+// The routines of each character, named as in the roster and in its order.
+struct NamedRoutines {
+    const char* name;
+    CharacterRoutines routines;
 };
+
+constexpr NamedRoutines ROUTINES[] = {
+    {"kirune", {UpdateKirune, DrawKirune, KiruneModelDraws, GenerateCpuInputKirune}},
+    {"bemo", {UpdateBemo, DrawBemo, BemoModelDraws, GenerateCpuInputBemo}},
+    {"oza", {UpdateOza, DrawOza, OzaModelDraws, GenerateCpuInputOza}},
+    {"perila", {UpdatePerila, DrawPerila, PerilaModelDraws, GenerateCpuInputPerila}},
+    {"ruo", {UpdateRuo, DrawRuo, RuoModelDraws, GenerateCpuInputRuo}},
+    {"torvi", {UpdateTorvi, DrawTorvi, TorviModelDraws, GenerateCpuInputTorvi}},
+    {"nebu", {UpdateNebu, DrawNebu, NebuModelDraws, GenerateCpuInputNebu}},
+    {"welo", {UpdateWelo, DrawWelo, WeloModelDraws, GenerateCpuInputWelo}},
+};
+static_assert(InRosterOrder(ROUTINES, [](const NamedRoutines& r) { return r.name; }),
+              "ROUTINES must hold one entry per character of the roster, in roster order (game/arena/roster.h)");
 
 void UpdateCharacter(int32_t side) {
     if (const CharacterRoutines* routines = FindCharacterRoutines(players[side].characterId)) routines->update(side);
@@ -41,7 +48,7 @@ void UpdateCharacter(int32_t side) {
 }  // namespace
 
 const CharacterRoutines* FindCharacterRoutines(int32_t characterId) {
-    return FindRosterEntry(characterId) ? &ROUTINES[characterId - 1] : nullptr;
+    return FindRosterEntry(characterId) ? &ROUTINES[characterId - 1].routines : nullptr;
 }
 
 void InitCharacterParams() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine//graphics/device.h"
+#include "engine/graphics/device.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/primitives2d.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine//core/math.h"
+#include "engine/core/math.h"
 #include "engine/core/resource.h"
 #include "engine/devices/network.h"
 #include "engine/graphics/device.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine//core/log.h"
+#include "engine/core/log.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"

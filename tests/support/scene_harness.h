@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/startup/engine_main.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {

@@ -19,7 +19,7 @@ namespace test {
 using namespace std::chrono_literals;
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
-                           const std::string& stderrPath) {
+                           const std::string& stderrPath, const std::string& stdoutPath) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -39,7 +39,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vect
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -134,19 +134,38 @@ constexpr const char* kOpenbox = "/usr/bin/openbox";
 // game a test starts on them keeps it.
 constexpr const char* kNoPreload = "LD_PRELOAD=";
 
+// The display ":N" that the server wrote to `file` (Xvfb -displayfd) once
+// it accepts connections; empty when it ended or wrote none within 20 s.
+std::string WaitForDisplay(ChildProcess& server, const std::string& file) {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (server.started() && std::chrono::steady_clock::now() < deadline) {
+        const std::string number = ReadTextFile(file);
+        if (!number.empty() && number.back() == '\n') return ":" + number.substr(0, number.size() - 1);
+        int status = 0;
+        if (server.WaitForExit(0ms, &status)) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return "";
+}
+
 }  // namespace
 
 bool XSession::Available(bool windowManager) {
     return access(kXvfb, X_OK) == 0 && XTestKeys().available() && (!windowManager || access(kOpenbox, X_OK) == 0);
 }
 
-XSession::XSession(const std::string& folder, bool windowManager, const std::string& screenSize)
-    : display_(":" + std::to_string(100 + getpid() % 800)) {
+// The server takes a display that no other server holds: Xvfb itself finds
+// a free number (claiming its lock file atomically) and names it once it
+// accepts connections. A number chosen here could be another test's server,
+// which this session's keys would then reach.
+XSession::XSession(const std::string& folder, bool windowManager, const std::string& screenSize) {
     const std::string log = folder + "/xvfb.txt";
+    const std::string displayFile = folder + "/xvfb-display.txt";
     server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kXvfb, display_, "-screen", "0", screenSize + "x24", "-nolisten", "tcp"},
-        std::vector<std::string>{kNoPreload}, log);
-    if (!server_->started() || !keys_.Connect(display_, 20s)) {
+        std::vector<std::string>{kXvfb, "-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"},
+        std::vector<std::string>{kNoPreload}, log, displayFile);
+    display_ = WaitForDisplay(*server_, displayFile);
+    if (display_.empty() || !keys_.Connect(display_, 20s)) {
         fault_ = "no X server: " + ReadTextFile(log);
         return;
     }

@@ -17,9 +17,9 @@ namespace test {
 class ChildProcess {
 public:
     // `extraEnvironment` entries ("NAME=value") replace inherited ones of the
-    // same name; standard output goes nowhere.
+    // same name; standard output goes to `stdoutPath`, by default nowhere.
     ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
-                 const std::string& stderrPath);
+                 const std::string& stderrPath, const std::string& stdoutPath = "/dev/null");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -66,10 +66,6 @@ constexpr Run<PoseKind> WELO_POSES[] = {
     {55, 55, P::KnockedBack}, {56, 56, P::KnockedOut},
 };
 
-// In roster order.
-constexpr std::span<const Run<PoseKind>> POSES[CHARACTER_COUNT] = {KIRUNE_POSES, BEMO_POSES, OZA_POSES,  PERILA_POSES,
-                                                     RUO_POSES,    TORVI_POSES, NEBU_POSES, WELO_POSES};
-
 using A = PartKind;
 
 constexpr Run<PartKind> KIRUNE_PARTS[] = {
@@ -87,7 +83,40 @@ constexpr Run<PartKind> WELO_PARTS[] = {
     {7, 10, A::Blade},   {11, 14, A::BladeThrust}, {15, 19, A::BladeThrust},
 };
 
-constexpr std::span<const Run<PartKind>> PARTS[CHARACTER_COUNT] = {KIRUNE_PARTS, BEMO_PARTS, OZA_PARTS, {}, {}, {}, {}, WELO_PARTS};
+// The pictures of each character, named as in the roster and in its order.
+struct FighterPictures {
+    const char* name;
+    std::span<const Run<PoseKind>> poses;
+    std::span<const Run<PartKind>> parts;
+};
+
+constexpr FighterPictures PICTURES[] = {
+    {"kirune", KIRUNE_POSES, KIRUNE_PARTS}, {"bemo", BEMO_POSES, BEMO_PARTS}, {"oza", OZA_POSES, OZA_PARTS},
+    {"perila", PERILA_POSES, {}},           {"ruo", RUO_POSES, {}},          {"torvi", TORVI_POSES, {}},
+    {"nebu", NEBU_POSES, {}},               {"welo", WELO_POSES, WELO_PARTS},
+};
+static_assert(InRosterOrder(PICTURES, [](const FighterPictures& p) { return p.name; }),
+              "PICTURES must hold one entry per character of the roster, in roster order (game/arena/roster.h)");
+
+// The number of pictures that runs reach: one past the last run's end.
+template <typename Kind>
+constexpr int32_t PicturesReached(std::span<const Run<Kind>> runs) {
+    int32_t reached = 0;
+    for (const Run<Kind>& run : runs) reached = run.last + 1 > reached ? run.last + 1 : reached;
+    return reached;
+}
+
+// The runs name the pictures that the roster counts for each character, no
+// fewer and no more: the body poses "mdlNN" and the action frames.
+constexpr bool RunsMatchRoster() {
+    for (int32_t i = 0; i < CHARACTER_COUNT; ++i) {
+        if (PicturesReached(PICTURES[i].poses) != ROSTER[i].pictures.frames) return false;
+        if (PicturesReached(PICTURES[i].parts) != ROSTER[i].pictures.actions) return false;
+    }
+    return true;
+}
+static_assert(RunsMatchRoster(), "each character's pose and part runs must end at the roster's frame and action "
+                                 "counts (game/arena/roster.h)");
 
 template <typename Kind>
 bool Find(std::span<const Run<Kind>> runs, int32_t n, Kind* kind, float* phase) {
@@ -104,13 +133,13 @@ bool Find(std::span<const Run<Kind>> runs, int32_t n, Kind* kind, float* phase) 
 
 PoseStep FighterPose(int32_t characterId, int32_t pose) {
     PoseStep step{PoseKind::Idle, 0.0f};
-    if (FindRosterEntry(characterId)) Find(POSES[characterId - 1], pose, &step.kind, &step.phase);
+    if (FindRosterEntry(characterId)) Find(PICTURES[characterId - 1].poses, pose, &step.kind, &step.phase);
     return step;
 }
 
 PartStep FighterPart(int32_t characterId, int32_t part) {
     PartStep step{PartKind::None, 0.0f};
-    if (FindRosterEntry(characterId)) Find(PARTS[characterId - 1], part, &step.kind, &step.phase);
+    if (FindRosterEntry(characterId)) Find(PICTURES[characterId - 1].parts, part, &step.kind, &step.phase);
     return step;
 }
 

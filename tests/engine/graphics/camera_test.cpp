@@ -8,7 +8,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/visibility.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 namespace {
 

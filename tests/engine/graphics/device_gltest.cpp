@@ -16,7 +16,7 @@
 #include "engine/graphics/render_state.h"
 #include "platform/hidden_window.h"
 #include "tests/support/back_buffer_pixels.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

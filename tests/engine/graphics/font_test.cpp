@@ -11,7 +11,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture.h"
 #include "tests/support/fake_glyphs.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 namespace {
 

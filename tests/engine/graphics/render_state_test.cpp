@@ -8,7 +8,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/primitives2d.h"
 #include "engine/graphics/render_state.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/kag_archive.h"
 #include "engine/graphics/render_state.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

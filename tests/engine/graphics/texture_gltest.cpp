@@ -15,7 +15,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
 #include "platform/hidden_window.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/surface.h"
 #include "tests/support/bitmap_bytes.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/graphics/device.h"
 #include "engine/models/model.h"
 #include "engine/models/vertex_shader.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 // A new perspective camera at (0, 0, -10) looking at the origin, applied.
 inline Camera* ApplyCameraFacingOrigin(float fovDegrees) {

@@ -14,7 +14,7 @@
 #include "engine/models/model.h"
 #include "engine/models/vertex_shader.h"
 #include "platform/hidden_window.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 class ModelGLTestBase : public ::testing::Test {
 protected:

@@ -11,7 +11,7 @@
 
 #include "game/arena/roster.h"
 #include "tests/game/battle/battle_engine.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/model_set.h"
 #include "tools/datagen/picture_set.h"

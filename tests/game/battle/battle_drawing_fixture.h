@@ -15,7 +15,7 @@
 #include "game/flow/transitions.h"
 #include "tests/game/battle/drawn_quads.h"
 #include "tests/support/battle_fixture.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 namespace test {
 

@@ -199,6 +199,13 @@ TEST_F(PlayerUpdate, UnknownCharacterStillMeetsTheWall) {
     EXPECT_FLOAT_EQ(players[0].x, 375.0f);
 }
 
+// A battle whose characters' calls were never filled would skip every
+// character's frame in silence: it stops at once, saying why.
+TEST_F(PlayerUpdate, ABattleWithoutTheCharactersCallsStopsNamingThem) {
+    characterCalls = {};
+    EXPECT_DEATH(UpdatePlayer(0), "invariant broken: characterCalls.update .*InitCharacterParams");
+}
+
 TEST(ArenaWall, OnTheRimStaysOutsideComesBack) {
     const struct {
         float x, y;

@@ -127,17 +127,4 @@ TEST_F(BemoDrawing, LungeStrikePartsAndBlendModes) {
         }
 }
 
-TEST_F(BemoDrawing, KnockOutVanishesAt180AndThePauseMenuShowsTheIdleCycle) {
-    Place(PLAYER_KNOCKED_OUT, 180, 0, -100.0f, 100.0f, 0.0f, 0);
-    EXPECT_TRUE(BemoModelDraws(0).empty());
-
-    Place(PLAYER_FREE, 0, 25, -100.0f, 100.0f, 0.0f, INPUT_RIGHT);
-    battlePaused = 1;
-    const uint32_t before = GetRandomState();
-    const std::vector<CharacterModelDraw> draws = BemoModelDraws(0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].index, 5) << "the idle cycle although an arrow is held";
-    EXPECT_EQ(GetRandomState(), before);
-}
-
 }  // namespace

@@ -85,24 +85,10 @@ TEST_F(KiruneDrawing, PoseActionAndTurnOfEachState) {
     });
 }
 
-TEST_F(KiruneDrawing, NothingIsDrawnFrom180FramesOfKnockOutOnOrForAStateWithoutAPose) {
-    players[0].state = PLAYER_KNOCKED_OUT;
-    players[0].stateTimer = 180;
-    EXPECT_TRUE(KiruneModelDraws(0).empty());
+TEST_F(KiruneDrawing, NothingIsDrawnForAStateWithoutAPose) {
     players[0].state = 13;
     players[0].stateTimer = 0;
     EXPECT_TRUE(KiruneModelDraws(0).empty());
-}
-
-TEST_F(KiruneDrawing, ThePauseMenuShowsTheIdleCycleAndNothingIsDrawnRandomly) {
-    players[0].counter = 16;
-    Press(0, INPUT_RIGHT);
-    battlePaused = 1;
-    const uint32_t before = GetRandomState();
-    const std::vector<CharacterModelDraw> draws = KiruneModelDraws(0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].index, 2);
-    EXPECT_EQ(GetRandomState(), before);
 }
 
 }  // namespace

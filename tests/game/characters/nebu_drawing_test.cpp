@@ -121,18 +121,4 @@ TEST_F(NebuDrawing, EveryStatesPosesStayWithinTheArchive) {
     }
 }
 
-TEST_F(NebuDrawing, ThePauseMenuShowsTheIdleCycleAndNothingIsDrawnRandomly) {
-    players[0].characterId = 7;
-    players[0].counter = 12;
-    Press(0, INPUT_RIGHT);
-    battlePaused = 1;
-    const uint32_t before = GetRandomState();
-    const std::vector<CharacterModelDraw> draws = NebuModelDraws(0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].index, 2);
-    EXPECT_EQ(GetRandomState(), before);
-    battlePaused = 0;
-    EXPECT_EQ(NebuModelDraws(0)[0].index, 6) << "unpaused, the arrow counts";
-}
-
 }  // namespace

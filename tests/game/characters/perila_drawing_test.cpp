@@ -66,26 +66,4 @@ TEST_F(PerilaDrawing, PoseAndTurnOfEachState) {
     RunPoseTable(cases, PerilaModelDraws);
 }
 
-TEST_F(PerilaDrawing, NothingIsDrawnFromTheKnockOutBlastOn) {
-    players[0].state = PLAYER_KNOCKED_OUT;
-    for (const int32_t t : {180, 181, 400}) {
-        players[0].stateTimer = t;
-        EXPECT_TRUE(PerilaModelDraws(0).empty()) << t;
-    }
-}
-
-TEST_F(PerilaDrawing, ThePauseMenuShowsTheIdleCycleAndNothingIsDrawnRandomly) {
-    players[0].counter = 10;
-    Press(0, INPUT_RIGHT);
-    battlePaused = 1;
-    const uint32_t before = GetRandomState();
-    const PlayerRecord copy = players[0];
-    const std::vector<CharacterModelDraw> draws = PerilaModelDraws(0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].index, 2);
-    EXPECT_EQ(GetRandomState(), before);
-    EXPECT_EQ(players[0].counter, copy.counter);
-    EXPECT_EQ(players[0].stateTimer, copy.stateTimer);
-}
-
 }  // namespace

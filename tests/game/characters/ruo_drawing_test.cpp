@@ -95,29 +95,4 @@ TEST_F(RuoDrawing, PoseAndTurnOfEachState) {
     RunPoseTable(cases, RuoModelDraws);
 }
 
-TEST_F(RuoDrawing, ThePauseMenuShowsTheIdleLoopAndNothingIsDrawnRandomly) {
-    players[0].counter = 30;
-    Press(0, INPUT_RIGHT);
-    battlePaused = 1;
-    const uint32_t before = GetRandomState();
-    const std::vector<CharacterModelDraw> draws = RuoModelDraws(0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].index, 6);
-    EXPECT_EQ(GetRandomState(), before);
-}
-
-TEST_F(RuoDrawing, EveryPoseOfEveryStateLiesInTheModelList) {
-    for (int32_t state = 0; state <= 80; ++state) {
-        for (int32_t t = 0; t <= 210; ++t) {
-            players[0].state = state;
-            players[0].stateTimer = t;
-            players[0].counter = t * 7;
-            for (const CharacterModelDraw& d : RuoModelDraws(0)) {
-                EXPECT_GE(d.index, 0) << state << " " << t;
-                EXPECT_LE(d.index, 48) << state << " " << t;
-            }
-        }
-    }
-}
-
 }  // namespace

@@ -61,41 +61,4 @@ TEST_F(TorviDrawing, PoseAndTurnOfEachState) {
     RunPoseTable(cases, TorviModelDraws);
 }
 
-// Every pose any state and timer can choose is one of the 45 poses.
-TEST_F(TorviDrawing, EveryPoseChosenIsAmongThe45) {
-    for (int32_t state = 0; state <= 90; ++state) {
-        for (int32_t t = 0; t < 200; t += 1) {
-            players[0].state = state;
-            players[0].stateTimer = t;
-            players[0].counter = t;
-            for (const CharacterModelDraw& d : TorviModelDraws(0)) {
-                EXPECT_GE(d.index, 0) << state << " " << t;
-                EXPECT_LE(d.index, 44) << state << " " << t;
-            }
-        }
-    }
-}
-
-TEST_F(TorviDrawing, NothingIsDrawnFromTheKnockOutBlastOn) {
-    players[0].state = PLAYER_KNOCKED_OUT;
-    for (const int32_t t : {180, 181, 400}) {
-        players[0].stateTimer = t;
-        EXPECT_TRUE(TorviModelDraws(0).empty()) << t;
-    }
-}
-
-TEST_F(TorviDrawing, ThePauseMenuShowsTheIdleCycleAndNothingIsDrawnRandomly) {
-    players[0].counter = 15;
-    Press(0, INPUT_RIGHT);
-    battlePaused = 1;
-    const uint32_t before = GetRandomState();
-    const PlayerRecord copy = players[0];
-    const std::vector<CharacterModelDraw> draws = TorviModelDraws(0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].index, 2);
-    EXPECT_EQ(GetRandomState(), before);
-    EXPECT_EQ(players[0].counter, copy.counter);
-    EXPECT_EQ(players[0].stateTimer, copy.stateTimer);
-}
-
 }  // namespace

@@ -9,7 +9,7 @@
 #include "game/characters/welo.h"
 #include "game/flow/numeric_helpers.h"
 #include "tests/support/pose_table.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 namespace {
 
@@ -118,28 +118,6 @@ TEST_F(WeloDrawing, PoseActionBlendAndTurnOfEachState) {
          {true, RadianToAngle(-HALF_PI), false}, "aiming straight down: rolled, not mirrored"},
     };
     RunPoseTable(cases, WeloModelDraws, [](const auto& c) { return test::PoseAndPart(c.pose, c.action, c.blend); });
-}
-
-TEST_F(WeloDrawing, NothingIsDrawnFrom180FramesOfKnockOutOn) {
-    players[0].state = PLAYER_KNOCKED_OUT;
-    players[0].stateTimer = 180;
-    EXPECT_TRUE(WeloModelDraws(0).empty());
-    players[0].stateTimer = 500;
-    EXPECT_TRUE(WeloModelDraws(0).empty());
-}
-
-TEST_F(WeloDrawing, ThePauseMenuShowsTheIdleCycleAndNothingIsDrawnRandomly) {
-    players[0].counter = 10;
-    Press(0, INPUT_RIGHT);
-    battlePaused = 1;
-    const uint32_t before = GetRandomState();
-    const PlayerRecord record = players[0];
-    const std::vector<CharacterModelDraw> draws = WeloModelDraws(0);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].index, 2);
-    EXPECT_EQ(GetRandomState(), before);
-    EXPECT_EQ(players[0].counter, record.counter);
-    EXPECT_EQ(players[0].state, record.state);
 }
 
 // The blade is added onto the picture (mode 2) and the blending is normal

@@ -8,7 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture.h"
-#include "tests/support/recording_device.h"
+#include "tests/support/recording_graphics.h"
 
 namespace {
 
