@@ -281,7 +281,9 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         EXPECT_EQ(ReadGlobal(*game, "presentedFrames"), 0);
         const test::ScreenPicture picture = screen.Capture();
         ASSERT_EQ(picture.width, 640);
-        if (!terminate) EXPECT_TRUE(test::SaveScreenshot(Folder(), "data_file_box", picture.pixels, true));
+        if (!terminate) {
+            EXPECT_TRUE(test::SaveScreenshot(Folder(), "data_file_box", picture.pixels, true));
+        }
         const std::string said = test::ReadTextFile(File("game.txt"));
         EXPECT_NE(said.find("gf/system.dat is damaged: "), std::string::npos) << said;
         EXPECT_NE(said.find("or write the placeholder data there with: build/bin/datagen " + Folder()),

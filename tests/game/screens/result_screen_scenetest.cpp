@@ -168,7 +168,9 @@ TEST_F(ResultScreenTest, ASaveOnAFullDiskPlaysTheErrorSoundAndALaterPressSaves) 
         EXPECT_EQ(test::PlayedEffects(), std::set<int32_t>{press.sound});
         EXPECT_EQ(resultScreen.replaySaved, press.saved);
         EXPECT_EQ(fs::exists(folder / "tobra000.rpl"), press.saved == 1);
-        if (press.full) EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+        if (press.full) {
+            EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+        }
     }
 }
 
