@@ -8,9 +8,7 @@
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
 
-PlayerRecord players[2];
-CharacterParams characterParams[CHARACTER_COUNT + 1];
-CharacterCalls characterCalls;
+PlayerRecordGlobals playerRecordGlobals;
 
 void ResetPlayerForBattle(int side) {
     PlayerRecord& p = players[side];
@@ -139,11 +137,7 @@ void UpdatePlayer(int side) {
     if (p.boostGauge > 3.0f) p.boostGauge = 3.0f;
 }
 
-void ResetPlayerRecordState() {
-    for (PlayerRecord& player : players) player = PlayerRecord{};
-    for (CharacterParams& params : characterParams) params = {};
-    characterCalls = {};
-}
+void ResetPlayerRecordState() { playerRecordGlobals = {}; }
 
 void ApplyPlaybackMatch() {
     const ReplayMatch match = GetPlaybackMatch();

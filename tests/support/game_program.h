@@ -13,6 +13,8 @@
 #include <string>
 
 #include "engine/core/application.h"
+#include "game/flow/run_state.h"
+#include "game/screens/title_menu.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_session.h"
 
@@ -25,9 +27,10 @@ struct GameGlobal {
     const char* symbol;
     size_t offset = 0;
 };
-inline const GameGlobal kSceneNumber{"sceneNumber"};
-inline const GameGlobal kTitleCursor{"titleCursor"};
-inline const GameGlobal kTitleState{"titleState"};
+inline const GameGlobal kSceneNumber{"runGlobals", offsetof(RunGlobals, sceneNumber)};
+inline const GameGlobal kTitleCursor{"runGlobals",
+                                     offsetof(RunGlobals, titleOpening) + offsetof(TitleOpening, titleCursor)};
+inline const GameGlobal kTitleState{"titleMenuGlobals", offsetof(TitleMenuGlobals, titleState)};
 inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTimingGlobals, presentedFrames)};
 inline const GameGlobal kNetConnected{"netConnected"};
 
