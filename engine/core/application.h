@@ -32,8 +32,8 @@ constexpr int kMaxMessageHooks = 64;
 constexpr unsigned MB_ICONHAND = 0x10;  // message box type of every engine error
 
 // The engine core's state in two structs, so that the engine's reset
-// (ResetEngineState), which assigns fresh ones, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes fresh ones in their place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct ApplicationGlobals {
     // Settings (the setters write them before start-up).
     char appName[256] = "Karo";

@@ -2,8 +2,8 @@
 #include "platform/window.h"
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct AuxWindowGlobals {
     // A second window the engine can own beside the game window (never opened by
     // this game).

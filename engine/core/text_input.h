@@ -12,8 +12,8 @@ constexpr int kTypedTextSize = 4096;     // the ring
 constexpr int kTypedTextMaxLength = 256;  // the current text, from typedTextStart
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct TextInputGlobals {
     uint8_t typedText[kTypedTextSize] = {};
     int typedTextStart = 0;  // 0..4095

@@ -16,8 +16,8 @@ constexpr uint32_t MUSIC_CMD_QUIT = 16;
 
 extern MediaCommandLayer directMusicLayer;
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct DirectMusicGlobals {
     platform::DirectMusicLoader* musicLoader = nullptr;
     platform::DirectMusicPerformance* musicPerformance = nullptr;

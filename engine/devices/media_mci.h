@@ -36,8 +36,8 @@ struct MciState {
 };
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct MciGlobals {
     MciState mci = {};
     MixerLineRecord mixerLines[MIXER_LINE_COUNT] = {};

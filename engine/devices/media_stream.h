@@ -6,8 +6,8 @@
 // the list of the layer's objects (none made by this engine).
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct MediaStreamGlobals {
     platform::DirectDraw* mediaStreamDirectDraw = nullptr;
     ResourceList mediaStreamList = {};

@@ -100,8 +100,8 @@ struct SoundCommand {
 enum class SoundOutput { Device, Manual };
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct SoundLayerGlobals {
     // Every Sound, newest first. Linked and unlinked under soundLock, which
     // also guards the command ring and is held for the whole run of each

@@ -11,8 +11,8 @@
 #include "platform/gpu_device.h"
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct FontGlobals {
     ResourceList fontList = {};
     // greyTable[level] = (int)(level x 15.9375): the alpha of a grey glyph level 0-16.

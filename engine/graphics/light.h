@@ -7,8 +7,8 @@
 constexpr int kEngineLights = 4;
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct LightGlobals {
     gpu::D3DLIGHT8 lights[kEngineLights] = {};
     int lightEnabled[kEngineLights] = {};

@@ -12,8 +12,8 @@ struct Vertex2D {
 constexpr uint32_t kVertex2DFormat = gpu::D3DFVF_XYZRHW | gpu::D3DFVF_DIFFUSE;  // 68
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start.
 struct Primitives2DGlobals {
     int blend2D = 0;  // the BlendMode of the last Begin2D, which End2D finishes
 };

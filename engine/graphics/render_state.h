@@ -37,8 +37,8 @@ using DeviceTextureAccessor = gpu::Texture* (*)(Texture* texture);
 using DepthSurfaceRestorer = int (*)(Surface* surface);
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct RenderStateGlobals {
     uint32_t renderStateCache[256] = {};
     uint32_t textureStageStateCache[kCachedStages * 256] = {};

@@ -11,8 +11,8 @@
 class Surface;
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct TextureGlobals {
     // Every Texture; the constructor pushes at the front.
     ResourceList textureList = {};

@@ -56,8 +56,8 @@ void ComputeAngleWeightedNormals(std::vector<WorkVertex>& vertices, const Index*
 }
 
 // The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct ModelDrawGlobals {
     // The model layer's drawing state that meshes read (owned by the model layer).
     int32_t modelDrawMode = 0;       // 1: the mesh world is multiplied by modelDrawMatrix

@@ -33,8 +33,8 @@ using ConfigureFunction = void (*)();
 using RunFunction = void (*)();
 
 // The run function's state in one struct, so that the engine's reset
-// (ResetEngineState), which assigns a fresh one, puts every field back as at
-// program start; the code names the fields by the references below.
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
 struct EngineMainGlobals {
     // The layer groups in start-up order; shut-down stops them in reverse
     // order. Tests replace a group's start and stop.
