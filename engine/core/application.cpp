@@ -7,28 +7,11 @@
 #include "engine/core/log.h"
 #include "platform/system.h"
 
-char appName[256] = "Karo";
-int screenWidth = 640, screenHeight = 480;
-int startupConsoleEnabled = 1;
-int captionedWindow = 1;
-int targetFrameRate = 60;
-int keepRunning = 1;
-int windowed = 0;
-int cursorVisible = 0;
-unsigned engineInitFlags = 0;
-int paintDrivenMode = 0;
-int showFpsInTitle = 0;
-
-platform::WindowHandle windowHandle = nullptr;
-int exitRequested = 0;
-platform::Message lastMessage;
-char appFolder[4096] = "";
-MessageHook messageHooks[kMaxMessageHooks];
-int messageHookCount = 0;
+ApplicationGlobals applicationGlobals;
 
 namespace {
 
-char appFolderCopy[sizeof appFolder];
+auto& appFolderCopy = applicationGlobals.appFolderCopy;
 
 void DispatchPending() {
     platform::TranslateMessage(lastMessage);

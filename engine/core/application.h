@@ -31,35 +31,72 @@ constexpr int kMaxMessageHooks = 64;
 
 constexpr unsigned MB_ICONHAND = 0x10;  // message box type of every engine error
 
-// Settings (the setters write them before start-up).
-extern char appName[256];
-extern int screenWidth, screenHeight;
-extern int startupConsoleEnabled;
-extern int captionedWindow;
-extern int targetFrameRate;
-extern int keepRunning;
-extern int windowed;
-extern int cursorVisible;
-extern unsigned engineInitFlags;
-extern int paintDrivenMode;
-extern int showFpsInTitle;
+// The engine core's state in two structs, so that the engine's reset
+// (ResetEngineState), which makes fresh ones in their place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct ApplicationGlobals {
+    // Settings (the setters write them before start-up).
+    char appName[256] = "Karo";
+    int screenWidth = 640, screenHeight = 480;
+    int startupConsoleEnabled = 1;
+    int captionedWindow = 1;
+    int targetFrameRate = 60;
+    int keepRunning = 1;
+    int windowed = 0;
+    int cursorVisible = 0;
+    unsigned engineInitFlags = 0;
+    int paintDrivenMode = 0;
+    int showFpsInTitle = 0;
 
-// Run-time state.
-extern platform::WindowHandle windowHandle;
-extern int exitRequested;
-extern platform::Message lastMessage;
-extern char appFolder[4096];
-extern MessageHook messageHooks[kMaxMessageHooks];
-extern int messageHookCount;
+    // Run-time state.
+    platform::WindowHandle windowHandle = nullptr;
+    int exitRequested = 0;
+    platform::Message lastMessage = {};
+    char appFolder[4096] = "";
+    MessageHook messageHooks[kMaxMessageHooks] = {};
+    int messageHookCount = 0;
+    char appFolderCopy[4096] = "";  // GetAppFolder's copy for its callers
+};
+extern ApplicationGlobals applicationGlobals;
+inline auto& appName = applicationGlobals.appName;
+inline int& screenWidth = applicationGlobals.screenWidth;
+inline int& screenHeight = applicationGlobals.screenHeight;
+inline int& startupConsoleEnabled = applicationGlobals.startupConsoleEnabled;
+inline int& captionedWindow = applicationGlobals.captionedWindow;
+inline int& targetFrameRate = applicationGlobals.targetFrameRate;
+inline int& keepRunning = applicationGlobals.keepRunning;
+inline int& windowed = applicationGlobals.windowed;
+inline int& cursorVisible = applicationGlobals.cursorVisible;
+inline unsigned& engineInitFlags = applicationGlobals.engineInitFlags;
+inline int& paintDrivenMode = applicationGlobals.paintDrivenMode;
+inline int& showFpsInTitle = applicationGlobals.showFpsInTitle;
+inline platform::WindowHandle& windowHandle = applicationGlobals.windowHandle;
+inline int& exitRequested = applicationGlobals.exitRequested;
+inline platform::Message& lastMessage = applicationGlobals.lastMessage;
+inline auto& appFolder = applicationGlobals.appFolder;
+inline auto& messageHooks = applicationGlobals.messageHooks;
+inline int& messageHookCount = applicationGlobals.messageHookCount;
 
-// Frame timing and statistics.
-extern int64_t timerFrequency;
-extern int perfCounterAvailable;
-extern uint32_t lastFrameTime;
-extern int framesPerSecond, presentedFrames;
-extern int primitivesPerSecond, primitiveCount;
-extern uint32_t lastSecondTime;
-extern int frameStatisticsStarted;  // lastSecondTime is set on the first frame
+// Frame timing and statistics (frame_limiter.cpp).
+struct FrameTimingGlobals {
+    int64_t timerFrequency = 0;
+    int perfCounterAvailable = 0;
+    uint32_t lastFrameTime = 0;
+    int framesPerSecond = 0, presentedFrames = 0;
+    int primitivesPerSecond = 0, primitiveCount = 0;
+    uint32_t lastSecondTime = 0;
+    int frameStatisticsStarted = 0;  // lastSecondTime is set on the first frame
+};
+extern FrameTimingGlobals frameTimingGlobals;
+inline int64_t& timerFrequency = frameTimingGlobals.timerFrequency;
+inline int& perfCounterAvailable = frameTimingGlobals.perfCounterAvailable;
+inline uint32_t& lastFrameTime = frameTimingGlobals.lastFrameTime;
+inline int& framesPerSecond = frameTimingGlobals.framesPerSecond;
+inline int& presentedFrames = frameTimingGlobals.presentedFrames;
+inline int& primitivesPerSecond = frameTimingGlobals.primitivesPerSecond;
+inline int& primitiveCount = frameTimingGlobals.primitiveCount;
+inline uint32_t& lastSecondTime = frameTimingGlobals.lastSecondTime;
+inline int& frameStatisticsStarted = frameTimingGlobals.frameStatisticsStarted;
 
 // Setters.
 void SetAppName(const char* name);

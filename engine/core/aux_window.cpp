@@ -1,6 +1,6 @@
 #include "engine/core/aux_window.h"
 
-platform::WindowHandle auxWindowHandle = nullptr;
+AuxWindowGlobals auxWindowGlobals;
 
 void CloseAuxWindow() {
     if (!auxWindowHandle) return;

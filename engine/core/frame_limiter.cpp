@@ -5,13 +5,7 @@
 #include "engine/core/log.h"
 #include "platform/system.h"
 
-int64_t timerFrequency = 0;
-int perfCounterAvailable = 0;
-uint32_t lastFrameTime = 0;
-int framesPerSecond = 0, presentedFrames = 0;
-int primitivesPerSecond = 0, primitiveCount = 0;
-uint32_t lastSecondTime = 0;
-int frameStatisticsStarted = 0;
+FrameTimingGlobals frameTimingGlobals;
 
 namespace {
 

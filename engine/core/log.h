@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdarg>
 
-// Path of the log file; empty (the default) means no line is written.
+// Path of the log file; empty (the default) means no line is written. Not
+// reset with the engine's state: whoever sets it (a test's log capture) puts
+// it back.
 extern char logFileName[256];
 
 // Appends one formatted line to the log file, opening and closing the file for

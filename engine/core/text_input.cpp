@@ -5,10 +5,7 @@
 #include "engine/core/application.h"
 #include "engine/core/sjis.h"
 
-uint8_t typedText[kTypedTextSize];
-int typedTextStart = 0;
-platform::WindowHandle typedTextWindow = nullptr;
-platform::ImeContext typedTextContext = nullptr;
+TextInputGlobals textInputGlobals;
 
 namespace {
 

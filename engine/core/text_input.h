@@ -11,10 +11,20 @@
 constexpr int kTypedTextSize = 4096;     // the ring
 constexpr int kTypedTextMaxLength = 256;  // the current text, from typedTextStart
 
-extern uint8_t typedText[kTypedTextSize];
-extern int typedTextStart;  // 0..4095
-extern platform::WindowHandle typedTextWindow;
-extern platform::ImeContext typedTextContext;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct TextInputGlobals {
+    uint8_t typedText[kTypedTextSize] = {};
+    int typedTextStart = 0;  // 0..4095
+    platform::WindowHandle typedTextWindow = nullptr;
+    platform::ImeContext typedTextContext = nullptr;
+};
+extern TextInputGlobals textInputGlobals;
+inline auto& typedText = textInputGlobals.typedText;
+inline int& typedTextStart = textInputGlobals.typedTextStart;
+inline auto& typedTextWindow = textInputGlobals.typedTextWindow;
+inline auto& typedTextContext = textInputGlobals.typedTextContext;
 
 // Takes the game window and its input context, with an empty ring; returns 1.
 int InitTextInput();

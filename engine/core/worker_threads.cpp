@@ -6,8 +6,7 @@
 #include "engine/core/cp932_text.h"
 #include "engine/core/log.h"
 
-WorkerThread threadTable[kWorkerThreadSlots];
-int threadsSuspended = 0;
+WorkerThreadGlobals workerThreadGlobals;
 
 namespace {
 

@@ -19,8 +19,16 @@ struct WorkerThread {
     char name[kWorkerThreadNameSize] = {};
 };
 
-extern WorkerThread threadTable[kWorkerThreadSlots];
-extern int threadsSuspended;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct WorkerThreadGlobals {
+    WorkerThread threadTable[kWorkerThreadSlots] = {};
+    int threadsSuspended = 0;
+};
+extern WorkerThreadGlobals workerThreadGlobals;
+inline auto& threadTable = workerThreadGlobals.threadTable;
+inline int& threadsSuspended = workerThreadGlobals.threadsSuspended;
 
 // The body of a worker: it runs while WorkerSafePoint(slot) returns 1.
 using WorkerBody = void (*)(int slot, void* context);

@@ -11,11 +11,11 @@
 #include "platform/keyboard_device.h"
 #include "platform/mouse.h"
 
-InputDevices inputDevices;
+InputDeviceGlobals inputDeviceGlobals;
 
 namespace {
 
-std::function<std::unique_ptr<platform::JoystickSystem>()> joystickSystemFactory;
+auto& joystickSystemFactory = inputDeviceGlobals.joystickSystemFactory;
 
 const char* YesNo(bool value) { return value ? "YES" : "NO"; }
 

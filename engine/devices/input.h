@@ -70,7 +70,16 @@ struct InputDevices {
     uint32_t leftDoubleClickLatch, rightDoubleClickLatch, middleDoubleClickLatch;
 };
 
-extern InputDevices inputDevices;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct InputDeviceGlobals {
+    InputDevices inputDevices = {};
+    // Makes the joystick system at start-up; the SDL one while empty.
+    std::function<std::unique_ptr<platform::JoystickSystem>()> joystickSystemFactory;
+};
+extern InputDeviceGlobals inputDeviceGlobals;
+inline InputDevices& inputDevices = inputDeviceGlobals.inputDevices;
 
 // Start-up: opens the joystick system, the keyboard and every attached joystick
 // (at most 16). 1, or 0 when the joystick system cannot start (the program

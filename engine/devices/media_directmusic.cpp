@@ -4,9 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/devices/media_common.h"
 
-platform::DirectMusicLoader* musicLoader = nullptr;
-platform::DirectMusicPerformance* musicPerformance = nullptr;
-platform::DirectMusicObject* directMusic = nullptr;
+DirectMusicGlobals directMusicGlobals;
 
 namespace {
 

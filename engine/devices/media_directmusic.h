@@ -15,9 +15,18 @@
 constexpr uint32_t MUSIC_CMD_QUIT = 16;
 
 extern MediaCommandLayer directMusicLayer;
-extern platform::DirectMusicLoader* musicLoader;
-extern platform::DirectMusicPerformance* musicPerformance;
-extern platform::DirectMusicObject* directMusic;  // made by the performance's InitAudio
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct DirectMusicGlobals {
+    platform::DirectMusicLoader* musicLoader = nullptr;
+    platform::DirectMusicPerformance* musicPerformance = nullptr;
+    platform::DirectMusicObject* directMusic = nullptr;  // made by the performance's InitAudio
+};
+extern DirectMusicGlobals directMusicGlobals;
+inline auto& musicLoader = directMusicGlobals.musicLoader;
+inline auto& musicPerformance = directMusicGlobals.musicPerformance;
+inline auto& directMusic = directMusicGlobals.directMusic;
 
 // Logs its banner and starts the layer's thread, which creates the
 // DirectMusic objects before it serves; returns 1 whether or not they exist.

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/devices/media_common.h"
 
-platform::DirectPlayPeer* directPlayPeer = nullptr;
+DirectPlayGlobals directPlayGlobals;
 
 namespace {
 
@@ -16,8 +16,8 @@ constexpr unsigned MB_OK = 0;
 std::thread directPlayThread;
 std::mutex directPlayLock;
 std::condition_variable directPlayChanged;
-bool directPlayReady = false;
-bool directPlayRunning = false;  // the run flag, read under the lock at every check
+auto& directPlayReady = directPlayGlobals.directPlayReady;
+auto& directPlayRunning = directPlayGlobals.directPlayRunning;
 
 void CreateDirectPlayPeer() {
     directPlayPeer = platform::GetMediaSystem().CreateDirectPlayPeer();

@@ -8,9 +8,7 @@
 #include "engine/core/log.h"
 #include "platform/media_stubs.h"
 
-MciState mci;
-MixerLineRecord mixerLines[MIXER_LINE_COUNT];
-int mixerReady = 0;
+MciGlobals mciGlobals;
 
 namespace {
 

@@ -35,9 +35,18 @@ struct MciState {
     int midiOpen = 0, midiPlaying = 0, midiLoops = 0;
 };
 
-extern MciState mci;
-extern MixerLineRecord mixerLines[MIXER_LINE_COUNT];
-extern int mixerReady;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct MciGlobals {
+    MciState mci = {};
+    MixerLineRecord mixerLines[MIXER_LINE_COUNT] = {};
+    int mixerReady = 0;
+};
+extern MciGlobals mciGlobals;
+inline MciState& mci = mciGlobals.mci;
+inline auto& mixerLines = mciGlobals.mixerLines;
+inline int& mixerReady = mciGlobals.mixerReady;
 
 // "open cdaudio" and the mixer; returns 1.
 int InitializeMci();

@@ -3,8 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/devices/media_common.h"
 
-platform::DirectDraw* mediaStreamDirectDraw = nullptr;
-ResourceList mediaStreamList;
+MediaStreamGlobals mediaStreamGlobals;
 
 int InitializeMediaStream() {
     WriteLog("\n============================================== Initialize MediaStream\n");

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/resource.h"
+#include "engine/devices/command_ring.h"
 #include "platform/audio.h"
 
 // One whole sound in one secondary buffer, loaded from a KSD pack entry or a
@@ -93,15 +94,33 @@ struct SoundCommand {
     uint8_t arguments[SOUND_ARGUMENT_BYTES] = {};
 };
 
-// Every Sound, newest first. Linked and unlinked under soundLock, which also
-// guards the command ring and is held for the whole run of each command.
-extern ResourceList soundList;
-extern std::mutex soundLock;
-
 // Where the mixed sound goes: the default audio device (the game), or
 // nowhere until MixSound is called (tests and capture). Read by
 // InitializeSound.
 enum class SoundOutput { Device, Manual };
+
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct SoundLayerGlobals {
+    // Every Sound, newest first. Linked and unlinked under soundLock, which
+    // also guards the command ring and is held for the whole run of each
+    // command.
+    ResourceList soundList;
+    // The ring and the thread's state, all guarded by soundLock. Commands are
+    // served in posting order; a poster waits while every slot is pending.
+    CommandRing<SoundCommand, SOUND_QUEUE_SLOTS> soundQueue;
+    bool soundThreadRunning = false;
+    bool soundThreadHeld = false;
+    SoundOutput soundOutput = SoundOutput::Device;
+    // Stands in for the DirectSound object; set before the thread starts and
+    // cleared after it ended, so the thread reads it without a lock.
+    std::unique_ptr<platform::AudioMixer> soundMixer;
+};
+extern SoundLayerGlobals soundLayerGlobals;
+inline ResourceList& soundList = soundLayerGlobals.soundList;
+// Not state: a lock holds nothing once released, and it outlives every run.
+extern std::mutex soundLock;
 void SetSoundOutput(SoundOutput output);
 
 // Starts the sound thread and the mixer; returns 1. Without an audio device

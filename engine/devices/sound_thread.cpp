@@ -9,24 +9,20 @@
 #include "engine/devices/command_ring.h"
 #include "engine/devices/sound.h"
 
-ResourceList soundList;
+SoundLayerGlobals soundLayerGlobals;
 std::mutex soundLock;
 
 namespace {
 
-// The ring and the thread's state, all guarded by soundLock. Commands are
-// served in posting order; a poster waits while every slot is pending.
-CommandRing<SoundCommand, SOUND_QUEUE_SLOTS> soundQueue;
-bool soundThreadRunning = false;
-bool soundThreadHeld = false;
+auto& soundQueue = soundLayerGlobals.soundQueue;
+auto& soundThreadRunning = soundLayerGlobals.soundThreadRunning;
+auto& soundThreadHeld = soundLayerGlobals.soundThreadHeld;
 // One signal for every change of the ring: posts, taken slots, finished
 // commands, the thread's end. Waiters test their own condition.
 std::condition_variable soundQueueChanged;
 
-SoundOutput soundOutput = SoundOutput::Device;
-// Stands in for the DirectSound object; set before the thread starts and
-// cleared after it ended, so the thread reads it without a lock.
-std::unique_ptr<platform::AudioMixer> soundMixer;
+auto& soundOutput = soundLayerGlobals.soundOutput;
+auto& soundMixer = soundLayerGlobals.soundMixer;
 
 // The thread, stopped and joined if it still runs when the program's statics
 // go (an exit() from a library on the way out): a joinable std::thread would

@@ -7,8 +7,6 @@
 #include "engine/graphics/light.h"
 #include "engine/graphics/visibility.h"
 
-ResourceList cameraList;
-
 namespace {
 
 Matrix Identity() {
@@ -17,20 +15,12 @@ Matrix Identity() {
     return m;
 }
 
-Matrix currentView = Identity();
-Matrix currentProjection = Identity();
-Matrix currentViewProjection = Identity();
-Vector3 currentCameraPosition{0.0f, 0.0f, 0.0f};
-Vector3 frustumCorners[8];
-Plane frustumPlanes[6];
-
-// The frustum of the identity view-projection: the clip-space box
-// (-1, -1, 0)..(1, 1, 1) taken back into the world by the inverse.
-void RebuildFrustum(const Matrix& inverseViewProjection) {
-    TransformBoxCorners(Vector3{-1.0f, -1.0f, 0.0f}, Vector3{1.0f, 1.0f, 1.0f}, frustumCorners, frustumPlanes,
-                        inverseViewProjection);
+// The frustum of a view-projection: the clip-space box (-1, -1, 0)..(1, 1, 1)
+// taken back into the world by its inverse.
+void RebuildFrustum(CameraGlobals::Current& camera, const Matrix& inverseViewProjection) {
+    TransformBoxCorners(Vector3{-1.0f, -1.0f, 0.0f}, Vector3{1.0f, 1.0f, 1.0f}, camera.frustumCorners,
+                        camera.frustumPlanes, inverseViewProjection);
 }
-const bool frustumReady = (RebuildFrustum(Identity()), true);
 
 void SendTransform(gpu::D3DTRANSFORMSTATETYPE type, const Matrix& m) {
     gpu::D3DMATRIX d3d;
@@ -45,6 +35,26 @@ Vector3 Cross(const Vector3& a, const Vector3& b) {
 }
 
 bool StraightUpOrDown(const Vector3& f) { return f.x == 0.0f && f.z == 0.0f && (f.y == 1.0f || f.y == -1.0f); }
+
+}  // namespace
+
+CameraGlobals::Current CameraGlobals::IdentityCamera() {
+    Current camera;
+    camera.view = camera.projection = camera.viewProjection = Identity();
+    RebuildFrustum(camera, Identity());
+    return camera;
+}
+
+CameraGlobals cameraGlobals;
+
+namespace {
+
+auto& currentView = cameraGlobals.current.view;
+auto& currentProjection = cameraGlobals.current.projection;
+auto& currentViewProjection = cameraGlobals.current.viewProjection;
+auto& currentCameraPosition = cameraGlobals.current.position;
+auto& frustumCorners = cameraGlobals.current.frustumCorners;
+auto& frustumPlanes = cameraGlobals.current.frustumPlanes;
 
 }  // namespace
 
@@ -182,7 +192,7 @@ void Camera::Apply() {
     currentCameraPosition = position;
     Matrix inverse = Identity();
     inverse.SetInverse(currentViewProjection);
-    RebuildFrustum(inverse);
+    RebuildFrustum(cameraGlobals.current, inverse);
 }
 
 Camera* CreateCamera() {

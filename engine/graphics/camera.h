@@ -57,7 +57,24 @@ private:
     void RotateFrame(const Matrix& rotation);
 };
 
-extern ResourceList cameraList;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct CameraGlobals {
+    ResourceList cameraList;
+    // The current camera's transforms and frustum: those of the identity
+    // view-projection until a camera is applied.
+    struct Current {
+        Matrix view, projection, viewProjection;
+        Vector3 position{0.0f, 0.0f, 0.0f};
+        Vector3 frustumCorners[8];
+        Plane frustumPlanes[6];
+    } current = IdentityCamera();
+
+    static Current IdentityCamera();
+};
+extern CameraGlobals cameraGlobals;
+inline ResourceList& cameraList = cameraGlobals.cameraList;
 
 // A new camera at the back of cameraList.
 Camera* CreateCamera();

@@ -44,11 +44,22 @@ struct DeviceState {
     uint32_t currentShaderKey;
 };
 
-DeviceSettings settings;
-DeviceState state;
+// The module's state in one struct, which ResetGraphicsDeviceState replaces
+// whole, so that no field can be left out.
+struct DeviceGlobals {
+    DeviceSettings settings;
+    DeviceState state = {};
+    // Each device-object layer's walks, set when the layer starts.
+    DeviceObjectWalk releaseWalks[DEVICE_OBJECT_LAYER_COUNT] = {};
+    DeviceObjectWalk restoreWalks[DEVICE_OBJECT_LAYER_COUNT] = {};
+} deviceGlobals;
+auto& settings = deviceGlobals.settings;
+auto& state = deviceGlobals.state;
+auto& releaseWalks = deviceGlobals.releaseWalks;
+auto& restoreWalks = deviceGlobals.restoreWalks;
+// Not the device's state but a test's seam, put back by whoever replaced it
+// (as the graphics host is).
 Direct3DProvider direct3DProvider = nullptr;
-DeviceObjectWalk releaseWalks[DEVICE_OBJECT_LAYER_COUNT];
-DeviceObjectWalk restoreWalks[DEVICE_OBJECT_LAYER_COUNT];
 
 const char* const kInstallHint = "    [ DirectX8.1以降をインストールしてください。 ]\n";
 
@@ -329,6 +340,7 @@ bool LogUserSettings() {
 void EnableScreen32Bit() { settings.forceScreen32 = 1; }
 void EnableTexture32Bit() { settings.forceTexture32 = 1; }
 void ResetGraphicsSettings() { settings = DeviceSettings{}; }
+void ResetGraphicsDeviceState() { deviceGlobals = {}; }
 void SetDirect3DProvider(Direct3DProvider provider) { direct3DProvider = provider; }
 
 int InitializeDirectXGraphics() {

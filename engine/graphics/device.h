@@ -22,6 +22,9 @@ void EnableScreen32Bit();
 void EnableTexture32Bit();
 // Back to the settings a program starts with (no forced 32-bit formats).
 void ResetGraphicsSettings();
+// The settings, the device's state block and the device-object walks as at
+// program start (the engine's reset, while no device exists).
+void ResetGraphicsDeviceState();
 
 gpu::Device* GetDevice();
 gpu::D3DFORMAT GetBackBufferFormat();

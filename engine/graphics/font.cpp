@@ -14,8 +14,7 @@
 
 using gpu::D3DFORMAT;
 
-ResourceList fontList;
-uint8_t greyTable[17] = {0, 15, 31, 47, 63, 79, 95, 111, 127, 143, 159, 175, 191, 207, 223, 239, 255};
+FontGlobals fontGlobals;
 
 namespace {
 

@@ -10,9 +10,17 @@
 #include "platform/glyphs.h"
 #include "platform/gpu_device.h"
 
-extern ResourceList fontList;
-// greyTable[level] = (int)(level x 15.9375): the alpha of a grey glyph level 0-16.
-extern uint8_t greyTable[17];
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct FontGlobals {
+    ResourceList fontList = {};
+    // greyTable[level] = (int)(level x 15.9375): the alpha of a grey glyph level 0-16.
+    uint8_t greyTable[17] = {0, 15, 31, 47, 63, 79, 95, 111, 127, 143, 159, 175, 191, 207, 223, 239, 255};
+};
+extern FontGlobals fontGlobals;
+inline ResourceList& fontList = fontGlobals.fontList;
+inline auto& greyTable = fontGlobals.greyTable;
 
 enum FontTarget {
     FONT_TARGET_BACKBUFFER = 0,

@@ -12,7 +12,7 @@
 #include "engine/graphics/archive_prefetch.h"
 #include "platform/little_endian.h"
 
-ResourceList imageList;
+ImageGlobals imageGlobals;
 
 namespace {
 

@@ -6,8 +6,15 @@
 #include "engine/graphics/kag_archive.h"
 #include "platform/image_file.h"
 
-// Every Image, appended at the back by its constructor.
-extern ResourceList imageList;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct ImageGlobals {
+    // Every Image, appended at the back by its constructor.
+    ResourceList imageList = {};
+};
+extern ImageGlobals imageGlobals;
+inline ResourceList& imageList = imageGlobals.imageList;
 
 // Surface formats CopyToSurface writes, by their Direct3D numbers.
 enum ImageSurfaceFormat : uint32_t {

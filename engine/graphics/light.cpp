@@ -1,8 +1,6 @@
 #include "engine/graphics/light.h"
 
-gpu::D3DLIGHT8 lights[kEngineLights];
-int lightEnabled[kEngineLights];
-float ambientLevel = 0.0f;
+LightGlobals lightGlobals;
 
 namespace {
 

@@ -6,9 +6,18 @@
 
 constexpr int kEngineLights = 4;
 
-extern gpu::D3DLIGHT8 lights[kEngineLights];
-extern int lightEnabled[kEngineLights];
-extern float ambientLevel;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct LightGlobals {
+    gpu::D3DLIGHT8 lights[kEngineLights] = {};
+    int lightEnabled[kEngineLights] = {};
+    float ambientLevel = 0.0f;
+};
+extern LightGlobals lightGlobals;
+inline auto& lights = lightGlobals.lights;
+inline auto& lightEnabled = lightGlobals.lightEnabled;
+inline float& ambientLevel = lightGlobals.ambientLevel;
 
 // Light numbers outside 0..3 are ignored (getters leave their outputs alone).
 void SetDirectionalLight(int light, int enable);

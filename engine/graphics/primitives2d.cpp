@@ -8,15 +8,16 @@
 
 using namespace gpu;
 
+Primitives2DGlobals primitives2DGlobals;
+
 namespace {
 
 constexpr int kMaxCircleSegments = 64;
 
-int blend2D = BLEND_OPAQUE;
+auto& blend2D = primitives2DGlobals.blend2D;
 // Drawn with BLEND_INVERT around an inverted-additive draw. Nothing fills it,
 // so it covers no pixel and the mode draws as BLEND_ALPHA_ADD.
 Vertex2D invertQuad[4];
-Vertex2D circleVertices[kMaxCircleSegments + 1];
 
 void DrawInvertQuad() {
     SetBlendMode(BLEND_INVERT);
@@ -62,6 +63,7 @@ void FillRect(const RECT* r, uint32_t colour) {
 
 void DrawCircle(float x, float y, float radius, float, int segments, uint32_t colour) {
     segments = std::clamp(segments, 1, kMaxCircleSegments);
+    Vertex2D circleVertices[kMaxCircleSegments + 1];
     for (int i = 0; i <= segments; ++i) {
         // A full turn is 65536 units, so the last vertex lands on the first.
         const Angle16 a = ToAngle16(DegreeToAngle(360) * i / segments);

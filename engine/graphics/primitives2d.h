@@ -11,6 +11,14 @@ struct Vertex2D {
 };
 constexpr uint32_t kVertex2DFormat = gpu::D3DFVF_XYZRHW | gpu::D3DFVF_DIFFUSE;  // 68
 
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start.
+struct Primitives2DGlobals {
+    int blend2D = 0;  // the BlendMode of the last Begin2D, which End2D finishes
+};
+extern Primitives2DGlobals primitives2DGlobals;
+
 // Prepares 2D drawing with the blend mode (BlendMode): no depth, alpha test,
 // lighting or fog, no culling, solid Gouraud fill, no textures bound.
 void Begin2D(int mode);

@@ -8,9 +8,7 @@
 
 using namespace gpu;
 
-uint32_t renderStateCache[256];
-uint32_t textureStageStateCache[kCachedStages * 256];
-::Texture* boundTextures[kCachedStages];
+RenderStateGlobals renderStateGlobals;
 
 namespace {
 
@@ -35,11 +33,11 @@ constexpr FillPreset kFillPresets[4] = {
     {D3DFILL_SOLID, D3DSHADE_GOURAUD},
 };
 
-float fogStart = 0.0f, fogEnd = 0.0f;
-::Surface* depthSurface = nullptr;
-DeviceTextureAccessor deviceTextureOf = nullptr;
-DepthSurfaceRestorer depthSurfaceRestorer = nullptr;
-
+auto& fogStart = renderStateGlobals.fogStart;
+auto& fogEnd = renderStateGlobals.fogEnd;
+auto& depthSurface = renderStateGlobals.depthSurface;
+auto& deviceTextureOf = renderStateGlobals.deviceTextureOf;
+auto& depthSurfaceRestorer = renderStateGlobals.depthSurfaceRestorer;
 
 void ForgetTextureBindings() { std::fill(std::begin(boundTextures), std::end(boundTextures), nullptr); }
 

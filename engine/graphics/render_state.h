@@ -33,9 +33,26 @@ enum FillModePreset {
 constexpr uint32_t kStateNotSent = 0xFFFFFFFF;
 constexpr int kCachedStages = 4;
 
-extern uint32_t renderStateCache[256];
-extern uint32_t textureStageStateCache[kCachedStages * 256];
-extern Texture* boundTextures[kCachedStages];
+using DeviceTextureAccessor = gpu::Texture* (*)(Texture* texture);
+using DepthSurfaceRestorer = int (*)(Surface* surface);
+
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct RenderStateGlobals {
+    uint32_t renderStateCache[256] = {};
+    uint32_t textureStageStateCache[kCachedStages * 256] = {};
+    Texture* boundTextures[kCachedStages] = {};
+    float fogStart = 0.0f, fogEnd = 0.0f;
+    Surface* depthSurface = nullptr;
+    // Set by the texture and surface layers when they start.
+    DeviceTextureAccessor deviceTextureOf = nullptr;
+    DepthSurfaceRestorer depthSurfaceRestorer = nullptr;
+};
+extern RenderStateGlobals renderStateGlobals;
+inline auto& renderStateCache = renderStateGlobals.renderStateCache;
+inline auto& textureStageStateCache = renderStateGlobals.textureStageStateCache;
+inline auto& boundTextures = renderStateGlobals.boundTextures;
 
 // Fills the caches with "not sent", sets the viewport and the engine's
 // default states; called right after device creation. Returns 1.
@@ -53,7 +70,6 @@ void SetTexture(Texture* texture, int stage);
 void ForgetBoundTexture(const Texture* texture);
 // How SetTexture reaches a texture's device texture; the texture layer
 // installs it (Texture::GetD3DTexture).
-using DeviceTextureAccessor = gpu::Texture* (*)(Texture* texture);
 void SetDeviceTextureAccessor(DeviceTextureAccessor accessor);
 
 // The device's vertex shader from a shader object (anything with GetHandle),
@@ -79,7 +95,6 @@ float GetFogEnd();
 void SetCurrentDepthSurface(Surface* surface);
 Surface* GetCurrentDepthSurface();
 void ForgetDepthSurface(const Surface* surface);
-using DepthSurfaceRestorer = int (*)(Surface* surface);
 void SetDepthSurfaceRestorer(DepthSurfaceRestorer restorer);
 // After a reset: makes the recorded surface the depth buffer again.
 void RestoreDepthSurface();

@@ -20,7 +20,7 @@ using gpu::HRESULT;
 using gpu::POINT;
 using gpu::RECT;
 
-ResourceList surfaceList;
+SurfaceGlobals surfaceGlobals;
 
 namespace {
 

@@ -7,8 +7,15 @@
 #include "engine/core/resource.h"
 #include "platform/gpu_device.h"
 
-// Every Surface; the constructor pushes at the front.
-extern ResourceList surfaceList;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct SurfaceGlobals {
+    // Every Surface; the constructor pushes at the front.
+    ResourceList surfaceList = {};
+};
+extern SurfaceGlobals surfaceGlobals;
+inline ResourceList& surfaceList = surfaceGlobals.surfaceList;
 
 enum SurfaceFormatKind {
     FORMAT_SCREEN = 1,   // the back buffer's format

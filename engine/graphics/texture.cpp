@@ -28,7 +28,7 @@ using gpu::HRESULT;
 using gpu::POINT;
 using gpu::RECT;
 
-ResourceList textureList;
+TextureGlobals textureGlobals;
 
 namespace {
 

@@ -10,8 +10,15 @@
 
 class Surface;
 
-// Every Texture; the constructor pushes at the front.
-extern ResourceList textureList;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct TextureGlobals {
+    // Every Texture; the constructor pushes at the front.
+    ResourceList textureList = {};
+};
+extern TextureGlobals textureGlobals;
+inline ResourceList& textureList = textureGlobals.textureList;
 
 // Rectangles and corner lists of the float draw operations.
 struct FloatRect {

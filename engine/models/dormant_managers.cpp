@@ -2,16 +2,7 @@
 
 #include "engine/core/log.h"
 
-ResourceList sceneList;
-ResourceList perticleList;
-ResourceList primitiveList;
-ResourceList primitiveList2;
-ResourceList listSpriteList;
-ResourceList spriteList;
-ResourceList fontSpriteList;
-ResourceList fontFxList;
-ResourceList sheetList;
-uint32_t sceneShaderHandle = kNoSceneShader;
+DormantManagerGlobals dormantManagerGlobals;
 
 namespace {
 

@@ -31,16 +31,32 @@ public:
     ResourceList grids;
 };
 
-extern ResourceList sceneList;
-extern ResourceList perticleList;
-extern ResourceList primitiveList;
-extern ResourceList primitiveList2;
-extern ResourceList listSpriteList;
-extern ResourceList spriteList;
-extern ResourceList fontSpriteList;
-extern ResourceList fontFxList;
-extern ResourceList sheetList;
-extern uint32_t sceneShaderHandle;  // kNoSceneShader while there is none
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct DormantManagerGlobals {
+    ResourceList sceneList = {};
+    ResourceList perticleList = {};
+    ResourceList primitiveList = {};
+    ResourceList primitiveList2 = {};
+    ResourceList listSpriteList = {};
+    ResourceList spriteList = {};
+    ResourceList fontSpriteList = {};
+    ResourceList fontFxList = {};
+    ResourceList sheetList = {};
+    uint32_t sceneShaderHandle = kNoSceneShader;  // kNoSceneShader while there is none
+};
+extern DormantManagerGlobals dormantManagerGlobals;
+inline ResourceList& sceneList = dormantManagerGlobals.sceneList;
+inline ResourceList& perticleList = dormantManagerGlobals.perticleList;
+inline ResourceList& primitiveList = dormantManagerGlobals.primitiveList;
+inline ResourceList& primitiveList2 = dormantManagerGlobals.primitiveList2;
+inline ResourceList& listSpriteList = dormantManagerGlobals.listSpriteList;
+inline ResourceList& spriteList = dormantManagerGlobals.spriteList;
+inline ResourceList& fontSpriteList = dormantManagerGlobals.fontSpriteList;
+inline ResourceList& fontFxList = dormantManagerGlobals.fontFxList;
+inline ResourceList& sheetList = dormantManagerGlobals.sheetList;
+inline uint32_t& sceneShaderHandle = dormantManagerGlobals.sceneShaderHandle;
 
 // Each start logs its banner (the sheets have none), empties its list and
 // returns 1; the scene manager also makes its shader, whether or not that

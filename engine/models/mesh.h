@@ -55,10 +55,19 @@ void ComputeAngleWeightedNormals(std::vector<WorkVertex>& vertices, const Index*
     NormalizeVertexNormals(vertices);
 }
 
-// The model layer's drawing state that meshes read (owned by the model layer).
-extern int32_t modelDrawMode;       // 1: the mesh world is multiplied by modelDrawMatrix
-extern Matrix modelDrawMatrix;
-extern Camera* modelProjectionCamera;  // the camera of the shadow texture modes; none is set
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct ModelDrawGlobals {
+    // The model layer's drawing state that meshes read (owned by the model layer).
+    int32_t modelDrawMode = 0;       // 1: the mesh world is multiplied by modelDrawMatrix
+    Matrix modelDrawMatrix = {};
+    Camera* modelProjectionCamera = nullptr;  // the camera of the shadow texture modes; none is set
+};
+extern ModelDrawGlobals modelDrawGlobals;
+inline int32_t& modelDrawMode = modelDrawGlobals.modelDrawMode;
+inline Matrix& modelDrawMatrix = modelDrawGlobals.modelDrawMatrix;
+inline Camera*& modelProjectionCamera = modelDrawGlobals.modelProjectionCamera;
 
 // A constant-table entry stored by the shader-constant setters.
 struct ShaderConstantEntry {

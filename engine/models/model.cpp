@@ -19,11 +19,8 @@
 #include "engine/models/vertex_shader.h"
 #include "platform/cp932.h"
 
-ResourceList modelList;
-char modelTextureArchive[256];
-int32_t modelDrawMode = 0;
-Matrix modelDrawMatrix;
-Camera* modelProjectionCamera = nullptr;
+ModelGlobals modelGlobals;
+ModelDrawGlobals modelDrawGlobals;
 
 namespace {
 

@@ -143,8 +143,16 @@ private:
     void ForEachMesh(uint32_t meshIndex, F f) const;
 };
 
-extern ResourceList modelList;
-extern char modelTextureArchive[256];
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct ModelGlobals {
+    ResourceList modelList = {};
+    char modelTextureArchive[256] = {};
+};
+extern ModelGlobals modelGlobals;
+inline ResourceList& modelList = modelGlobals.modelList;
+inline auto& modelTextureArchive = modelGlobals.modelTextureArchive;
 
 // A new model at the back of modelList, logged as created.
 Model* NewModel();

@@ -16,11 +16,20 @@
 
 namespace {
 
-uint32_t billboardNameCounter = 0;
-uint32_t planeNameCounter = 0;
-uint32_t cubeNameCounter = 0;
-uint32_t sphereNameCounter = 0;
-uint32_t heightFieldNameCounter = 0;
+// The generators' name counters in one struct, which
+// ResetPrimitiveNameCounters replaces whole.
+struct NameCounters {
+    uint32_t billboardNameCounter = 0;
+    uint32_t planeNameCounter = 0;
+    uint32_t cubeNameCounter = 0;
+    uint32_t sphereNameCounter = 0;
+    uint32_t heightFieldNameCounter = 0;
+} nameCounters;
+auto& billboardNameCounter = nameCounters.billboardNameCounter;
+auto& planeNameCounter = nameCounters.planeNameCounter;
+auto& cubeNameCounter = nameCounters.cubeNameCounter;
+auto& sphereNameCounter = nameCounters.sphereNameCounter;
+auto& heightFieldNameCounter = nameCounters.heightFieldNameCounter;
 
 constexpr int64_t kMaxMeshVertices = 65536;  // 16-bit indices
 constexpr float kPi = 3.14159265358979f;
@@ -124,7 +133,7 @@ Model* CreatePlane(float width, float height, int32_t columns, int32_t rows, flo
 }  // namespace
 
 void ResetPrimitiveNameCounters() {
-    billboardNameCounter = planeNameCounter = cubeNameCounter = sphereNameCounter = heightFieldNameCounter = 0;
+    nameCounters = {};
 }
 
 Model* CreateBillboardModel(float width, float height, ProgressCallback progress) {

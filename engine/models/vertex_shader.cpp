@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 
-ResourceList vertexShaderList;
+VertexShaderListGlobals vertexShaderListGlobals;
 
 namespace {
 

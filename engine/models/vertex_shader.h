@@ -35,7 +35,14 @@ private:
     void DeleteDeviceShader();
 };
 
-extern ResourceList vertexShaderList;
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct VertexShaderListGlobals {
+    ResourceList vertexShaderList = {};
+};
+extern VertexShaderListGlobals vertexShaderListGlobals;
+inline ResourceList& vertexShaderList = vertexShaderListGlobals.vertexShaderList;
 
 // A new, empty shader at the back of vertexShaderList.
 VertexShader* CreateVertexShader();

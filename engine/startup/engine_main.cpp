@@ -27,7 +27,7 @@
 namespace {
 
 platform::InstanceLock singleInstanceMutex;
-RunFunction runGame = nullptr;
+auto& runGame = engineMainGlobals.runGame;
 
 // "2重起動は出来ません"
 constexpr char kSecondCopyText[] = "2\x8f\x64\x8b\x4e\x93\xae\x82\xcd\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1";
@@ -100,16 +100,20 @@ void RunApplication() {
 
 }  // namespace
 
-EngineLayer engineLayers[kEngineLayerCount] = {
-    {ENGINE_INIT_GRAPHICS, " -> Initialize DirectXGraphics...", true, StartGraphicsLayers, StopGraphicsLayers},
-    {ENGINE_INIT_INPUT, " -> Initialize Directinput...", true, InitializeInput, ShutdownInput},
-    {ENGINE_INIT_SOUND, " -> Initialize DirectSound...", false, InitializeSound, DestroySound},
-    {ENGINE_INIT_MUSIC, " -> Initialize DirectMusic...", false, InitializeDirectMusic, DestroyDirectMusic},
-    {ENGINE_INIT_DIRECTSHOW, " -> Initialize DirectShow...", false, InitializeDirectShow, DestroyDirectShow},
-    {ENGINE_INIT_DIRECTPLAY, " -> Initialize DirectPlay...", true, InitializeDirectPlay, DestroyDirectPlay},
-    {ENGINE_INIT_MEDIASTREAM, " -> Initialize MediaStream...", true, InitializeMediaStream, DestroyMediaStream},
-    {ENGINE_INIT_MCI, " -> Initialize MCI...", true, InitializeMci, DestroyMci},
-};
+EngineLayers ProgramStartLayers() {
+    return {{
+        {ENGINE_INIT_GRAPHICS, " -> Initialize DirectXGraphics...", true, StartGraphicsLayers, StopGraphicsLayers},
+        {ENGINE_INIT_INPUT, " -> Initialize Directinput...", true, InitializeInput, ShutdownInput},
+        {ENGINE_INIT_SOUND, " -> Initialize DirectSound...", false, InitializeSound, DestroySound},
+        {ENGINE_INIT_MUSIC, " -> Initialize DirectMusic...", false, InitializeDirectMusic, DestroyDirectMusic},
+        {ENGINE_INIT_DIRECTSHOW, " -> Initialize DirectShow...", false, InitializeDirectShow, DestroyDirectShow},
+        {ENGINE_INIT_DIRECTPLAY, " -> Initialize DirectPlay...", true, InitializeDirectPlay, DestroyDirectPlay},
+        {ENGINE_INIT_MEDIASTREAM, " -> Initialize MediaStream...", true, InitializeMediaStream, DestroyMediaStream},
+        {ENGINE_INIT_MCI, " -> Initialize MCI...", true, InitializeMci, DestroyMci},
+    }};
+}
+
+EngineMainGlobals engineMainGlobals;
 
 int EngineMain(ConfigureFunction configure, RunFunction run) {
     runGame = run;

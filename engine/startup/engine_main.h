@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "engine/core/application.h"
@@ -19,20 +20,40 @@ struct EngineLayer {
 };
 constexpr int kEngineLayerCount = 8;
 
-// The layer groups in start-up order; shut-down stops them in reverse order.
-extern EngineLayer engineLayers[kEngineLayerCount];
+using EngineLayers = std::array<EngineLayer, kEngineLayerCount>;
+// The layer groups in start-up order, as the program starts with them.
+EngineLayers ProgramStartLayers();
 
 constexpr int kStartupLineCount = 32;
 constexpr int kStartupLineSize = 128;  // 127 characters and the terminating zero
-
-// Start-up console: the status lines shown while the engine starts.
-extern char startupLines[kStartupLineCount][kStartupLineSize];
-extern int8_t startupLineCount;
 
 // The game's two functions: configuration before any window exists (it calls
 // the setters) and its main loop (it calls PumpMessages once per frame).
 using ConfigureFunction = void (*)();
 using RunFunction = void (*)();
+
+// The run function's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct EngineMainGlobals {
+    // The layer groups in start-up order; shut-down stops them in reverse
+    // order. Tests replace a group's start and stop.
+    EngineLayers engineLayers = ProgramStartLayers();
+    RunFunction runGame = nullptr;  // the game's main loop, from EngineMain
+};
+extern EngineMainGlobals engineMainGlobals;
+inline EngineLayers& engineLayers = engineMainGlobals.engineLayers;
+
+// The start-up console's state, reset with the engine's as well.
+struct StartupConsoleGlobals {
+    // Start-up console: the status lines shown while the engine starts.
+    char startupLines[kStartupLineCount][kStartupLineSize] = {};
+    int8_t startupLineCount = 0;
+};
+extern StartupConsoleGlobals startupConsoleGlobals;
+inline auto& startupLines = startupConsoleGlobals.startupLines;
+inline int8_t& startupLineCount = startupConsoleGlobals.startupLineCount;
+
 
 // Runs the whole program; returns the exit code (the wParam of the last message).
 int EngineMain(ConfigureFunction configure, RunFunction run);

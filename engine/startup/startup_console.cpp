@@ -10,8 +10,7 @@
 #include "platform/glyphs.h"
 #include "engine/startup/engine_main.h"
 
-char startupLines[kStartupLineCount][kStartupLineSize];
-int8_t startupLineCount = 0;
+StartupConsoleGlobals startupConsoleGlobals;
 
 namespace {
 

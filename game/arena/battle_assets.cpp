@@ -15,23 +15,7 @@
 #include "engine/models/xfile_loader.h"
 #include "game/arena/player_record.h"
 
-std::vector<Texture*> characterFrameTextures[2];
-std::vector<Model*> characterFrameModels[2];
-std::vector<Texture*> characterActionTextures[2];
-std::vector<Model*> characterActionModels[2];
-Texture* playerItemTexture[2];
-Texture* playerRingTexture[2];
-
-std::vector<Texture*> stageTextures;
-std::vector<Model*> stageModels;
-std::vector<Vector3> stageScatterPoints;
-
-Texture* battleEffectTexture;
-Texture* battlePerticleTexture;
-Texture* battleSystemTexture;
-Texture* battleNamePlateTexture;
-Texture* battleMessageTexture;
-Texture* battleRenderTarget;
+BattleAssetGlobals battleAssetGlobals;
 
 namespace {
 
@@ -248,22 +232,4 @@ void ReleaseBattleModels() {
     ReleaseEach(stageModels);
 }
 
-void ResetBattleAssetState() {
-    for (int side = 0; side < 2; ++side) {
-        characterFrameTextures[side].clear();
-        characterFrameModels[side].clear();
-        characterActionTextures[side].clear();
-        characterActionModels[side].clear();
-        playerItemTexture[side] = nullptr;
-        playerRingTexture[side] = nullptr;
-    }
-    stageTextures.clear();
-    stageModels.clear();
-    stageScatterPoints.clear();
-    battleEffectTexture = nullptr;
-    battlePerticleTexture = nullptr;
-    battleSystemTexture = nullptr;
-    battleNamePlateTexture = nullptr;
-    battleMessageTexture = nullptr;
-    battleRenderTarget = nullptr;
-}
+void ResetBattleAssetState() { battleAssetGlobals = {}; }

@@ -10,26 +10,47 @@
 class Model;
 class Texture;
 
-// Per side, filled by LoadCharacterModels, released by EndBattle.
-extern std::vector<Texture*> characterFrameTextures[2];
-extern std::vector<Model*> characterFrameModels[2];
-extern std::vector<Texture*> characterActionTextures[2];
-extern std::vector<Model*> characterActionModels[2];
-extern Texture* playerItemTexture[2];
-extern Texture* playerRingTexture[2];
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct BattleAssetGlobals {
+    // Per side, filled by LoadCharacterModels, released by EndBattle.
+    std::vector<Texture*> characterFrameTextures[2] = {};
+    std::vector<Model*> characterFrameModels[2] = {};
+    std::vector<Texture*> characterActionTextures[2] = {};
+    std::vector<Model*> characterActionModels[2] = {};
+    Texture* playerItemTexture[2] = {};
+    Texture* playerRingTexture[2] = {};
 
-// The stage, filled by LoadStage, released by ReleaseBattleModels.
-extern std::vector<Texture*> stageTextures;
-extern std::vector<Model*> stageModels;
-extern std::vector<Vector3> stageScatterPoints;
+    // The stage, filled by LoadStage, released by ReleaseBattleModels.
+    std::vector<Texture*> stageTextures;
+    std::vector<Model*> stageModels;
+    std::vector<Vector3> stageScatterPoints;
 
-// The battle's own pictures, loaded by InitBattle and released by EndBattle.
-extern Texture* battleEffectTexture;
-extern Texture* battlePerticleTexture;
-extern Texture* battleSystemTexture;
-extern Texture* battleNamePlateTexture;
-extern Texture* battleMessageTexture;
-extern Texture* battleRenderTarget;
+    // The battle's own pictures, loaded by InitBattle and released by EndBattle.
+    Texture* battleEffectTexture = {};
+    Texture* battlePerticleTexture = {};
+    Texture* battleSystemTexture = {};
+    Texture* battleNamePlateTexture = {};
+    Texture* battleMessageTexture = {};
+    Texture* battleRenderTarget = {};
+};
+extern BattleAssetGlobals battleAssetGlobals;
+inline auto& characterFrameTextures = battleAssetGlobals.characterFrameTextures;
+inline auto& characterFrameModels = battleAssetGlobals.characterFrameModels;
+inline auto& characterActionTextures = battleAssetGlobals.characterActionTextures;
+inline auto& characterActionModels = battleAssetGlobals.characterActionModels;
+inline auto& playerItemTexture = battleAssetGlobals.playerItemTexture;
+inline auto& playerRingTexture = battleAssetGlobals.playerRingTexture;
+inline auto& stageTextures = battleAssetGlobals.stageTextures;
+inline auto& stageModels = battleAssetGlobals.stageModels;
+inline auto& stageScatterPoints = battleAssetGlobals.stageScatterPoints;
+inline Texture*& battleEffectTexture = battleAssetGlobals.battleEffectTexture;
+inline Texture*& battlePerticleTexture = battleAssetGlobals.battlePerticleTexture;
+inline Texture*& battleSystemTexture = battleAssetGlobals.battleSystemTexture;
+inline Texture*& battleNamePlateTexture = battleAssetGlobals.battleNamePlateTexture;
+inline Texture*& battleMessageTexture = battleAssetGlobals.battleMessageTexture;
+inline Texture*& battleRenderTarget = battleAssetGlobals.battleRenderTarget;
 // Empties the lists and clears the pointers above, as at program start;
 // what they held is forgotten, not released (the device lists free it).
 void ResetBattleAssetState();

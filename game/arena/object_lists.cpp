@@ -1,12 +1,6 @@
 #include "game/arena/object_lists.h"
 
-ObjectList<HeavyShot> heavyShotList;
-ObjectList<Shot> shotList;
-ObjectList<AttackArea> attackAreaList;
-ObjectList<Effect> effectList;
-ObjectList<int32_t> flashList;
-
-std::vector<SpawnRequest>* spawnTrace = nullptr;
+ObjectListGlobals objectListGlobals;
 
 void TraceSpawn(ObjectKind kind, int32_t type, float angle, const float position[2], int32_t owner) {
     if (spawnTrace) spawnTrace->push_back({kind, type, angle, {position[0], position[1]}, owner});
@@ -27,7 +21,4 @@ void EmptyBattleObjectLists() {
     flashList.Free();
 }
 
-void ResetObjectListState() {
-    EmptyBattleObjectLists();
-    spawnTrace = nullptr;
-}
+void ResetObjectListState() { objectListGlobals = {}; }

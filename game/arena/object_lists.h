@@ -199,12 +199,6 @@ void WalkObjectList(ObjectList<Record>& list, Step step) {
     list.Walk(step);
 }
 
-extern ObjectList<HeavyShot> heavyShotList;
-extern ObjectList<Shot> shotList;
-extern ObjectList<AttackArea> attackAreaList;
-extern ObjectList<Effect> effectList;
-extern ObjectList<int32_t> flashList;  // the ages of the running screen flashes
-
 // One call of a spawner, as asked.
 struct SpawnRequest {
     ObjectKind kind;
@@ -214,9 +208,27 @@ struct SpawnRequest {
     int32_t owner;
 };
 
-// When set, every spawner call is recorded here before it runs, so that the
-// requests for kinds that make no records yet can be followed (tests, traces).
-extern std::vector<SpawnRequest>* spawnTrace;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct ObjectListGlobals {
+    ObjectList<HeavyShot> heavyShotList;
+    ObjectList<Shot> shotList;
+    ObjectList<AttackArea> attackAreaList;
+    ObjectList<Effect> effectList;
+    ObjectList<int32_t> flashList;  // the ages of the running screen flashes
+
+    // When set, every spawner call is recorded here before it runs, so that the
+    // requests for kinds that make no records yet can be followed (tests, traces).
+    std::vector<SpawnRequest>* spawnTrace = nullptr;
+};
+extern ObjectListGlobals objectListGlobals;
+inline auto& heavyShotList = objectListGlobals.heavyShotList;
+inline auto& shotList = objectListGlobals.shotList;
+inline auto& attackAreaList = objectListGlobals.attackAreaList;
+inline auto& effectList = objectListGlobals.effectList;
+inline auto& flashList = objectListGlobals.flashList;
+inline auto& spawnTrace = objectListGlobals.spawnTrace;
 void TraceSpawn(ObjectKind kind, int32_t type, float angle, const float position[2], int32_t owner);
 // Frees the lists' records and drops the trace, as at program start.
 void ResetObjectListState();

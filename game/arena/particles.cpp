@@ -7,7 +7,7 @@
 #include "game/arena/battle_assets.h"
 #include "game/flow/numeric_helpers.h"
 
-ObjectList<Particle> particleList;
+ParticleGlobals particleGlobals;
 
 namespace {
 
@@ -82,4 +82,4 @@ void DrawParticles() {
     }
 }
 
-void ResetParticleState() { particleList.Free(); }
+void ResetParticleState() { particleGlobals = {}; }

@@ -20,7 +20,14 @@ struct Particle {
 
 static_assert(sizeof(Particle) == 32);
 
-extern ObjectList<Particle> particleList;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct ParticleGlobals {
+    ObjectList<Particle> particleList;
+};
+extern ParticleGlobals particleGlobals;
+inline auto& particleList = particleGlobals.particleList;
 // Frees the particles, as at program start.
 void ResetParticleState();
 

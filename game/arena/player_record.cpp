@@ -9,9 +9,7 @@
 #include "game/flow/run_state.h"
 #include "platform/invariant.h"
 
-PlayerRecord players[2];
-CharacterParams characterParams[CHARACTER_COUNT + 1];
-CharacterCalls characterCalls;
+PlayerRecordGlobals playerRecordGlobals;
 
 void ResetPlayerForBattle(int side) {
     PlayerRecord& p = players[side];
@@ -142,11 +140,7 @@ void UpdatePlayer(int side) {
     if (p.boostGauge > 3.0f) p.boostGauge = 3.0f;
 }
 
-void ResetPlayerRecordState() {
-    for (PlayerRecord& player : players) player = PlayerRecord{};
-    for (CharacterParams& params : characterParams) params = {};
-    characterCalls = {};
-}
+void ResetPlayerRecordState() { playerRecordGlobals = {}; }
 
 void ApplyPlaybackMatch() {
     const ReplayMatch match = GetPlaybackMatch();

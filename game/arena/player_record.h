@@ -59,11 +59,6 @@ struct PlayerRecord {
     uint16_t ringPhase;
 };
 
-extern PlayerRecord players[2];
-
-// Entry c for CharacterId c (1..8), from the roster; entry 0 stays zero.
-extern CharacterParams characterParams[CHARACTER_COUNT + 1];
-
 // The characters' code that a side's frame calls. The characters are built
 // above the record, so their layer fills this, with characterParams, in
 // InitCharacterParams (game/characters/character_routines.h); until then a
@@ -72,7 +67,20 @@ struct CharacterCalls {
     void (*update)(int32_t side);                     // the side's character's own update
     void (*cpuInput)(InputWord* word, int32_t side);  // the computer player's word for the side
 };
-extern CharacterCalls characterCalls;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct PlayerRecordGlobals {
+    PlayerRecord players[2] = {};
+
+    // Entry c for CharacterId c (1..8), from the roster; entry 0 stays zero.
+    CharacterParams characterParams[CHARACTER_COUNT + 1] = {};
+    CharacterCalls characterCalls = {};
+};
+extern PlayerRecordGlobals playerRecordGlobals;
+inline auto& players = playerRecordGlobals.players;
+inline auto& characterParams = playerRecordGlobals.characterParams;
+inline CharacterCalls& characterCalls = playerRecordGlobals.characterCalls;
 
 // Empties both records, the character constants and calls, as at program start.
 void ResetPlayerRecordState();

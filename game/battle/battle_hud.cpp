@@ -13,8 +13,7 @@
 #include "game/arena/screen_mapping.h"
 #include "game/flow/numeric_helpers.h"
 
-double hudBadgePhase = 0.0;
-float hudBlinkPhase = 0.0f;
+BattleHudGlobals battleHudGlobals;
 
 namespace {
 
@@ -238,7 +237,4 @@ int32_t ComboAlpha(int32_t comboTimer) {
 
 uint32_t TimerColour(int32_t timer) { return timer < 10 ? Argb(255, 255, 150, 150) : OPAQUE; }
 
-void ResetBattleHudState() {
-    hudBadgePhase = 0.0;
-    hudBlinkPhase = 0.0f;
-}
+void ResetBattleHudState() { battleHudGlobals = {}; }

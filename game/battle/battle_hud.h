@@ -9,10 +9,18 @@
 
 struct PlayerRecord;
 
-// Pulse phases of the level badge and of the shield-ready sign: advanced by
-// 0.1 each time their picture is drawn (by both sides), never reset.
-extern double hudBadgePhase;
-extern float hudBlinkPhase;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct BattleHudGlobals {
+    // Pulse phases of the level badge and of the shield-ready sign: advanced by
+    // 0.1 each time their picture is drawn (by both sides), never reset.
+    double hudBadgePhase = 0.0;
+    float hudBlinkPhase = 0.0f;
+};
+extern BattleHudGlobals battleHudGlobals;
+inline double& hudBadgePhase = battleHudGlobals.hudBadgePhase;
+inline float& hudBlinkPhase = battleHudGlobals.hudBlinkPhase;
 // Puts both phases back to their program-start 0.
 void ResetBattleHudState();
 

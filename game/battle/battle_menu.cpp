@@ -8,10 +8,7 @@
 #include "game/flow/sound_tables.h"
 #include "game/flow/transitions.h"
 
-int32_t battleMenuState = BATTLE_MENU_OPENING;
-float battleMenuAlpha = 0.0f;
-float battleMenuFadeSpeed = 0.05f;
-int32_t battleMenuCursor = 0;
+BattleMenuGlobals battleMenuGlobals;
 
 namespace {
 
@@ -117,9 +114,4 @@ std::vector<OverlayQuad> BattleMenuQuads() {
 
 void DrawBattleMenu() { DrawOverlayQuads(BattleMenuQuads()); }
 
-void ResetBattleMenuState() {
-    battleMenuState = BATTLE_MENU_OPENING;
-    battleMenuAlpha = 0.0f;
-    battleMenuFadeSpeed = 0.05f;
-    battleMenuCursor = 0;
-}
+void ResetBattleMenuState() { battleMenuGlobals = {}; }

@@ -14,10 +14,20 @@ enum BattleMenuState : int32_t {
     BATTLE_MENU_CLOSING = 90,
 };
 
-extern int32_t battleMenuState;
-extern float battleMenuAlpha;      // 0..1.0
-extern float battleMenuFadeSpeed;  // alpha change per frame
-extern int32_t battleMenuCursor;   // 0..2, top to bottom
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct BattleMenuGlobals {
+    int32_t battleMenuState = BATTLE_MENU_OPENING;
+    float battleMenuAlpha = 0.0f;       // 0..1.0
+    float battleMenuFadeSpeed = 0.05f;  // alpha change per frame
+    int32_t battleMenuCursor = 0;       // 0..2, top to bottom
+};
+extern BattleMenuGlobals battleMenuGlobals;
+inline int32_t& battleMenuState = battleMenuGlobals.battleMenuState;
+inline float& battleMenuAlpha = battleMenuGlobals.battleMenuAlpha;
+inline float& battleMenuFadeSpeed = battleMenuGlobals.battleMenuFadeSpeed;
+inline int32_t& battleMenuCursor = battleMenuGlobals.battleMenuCursor;
 // Puts the menu back as it is at program start.
 void ResetBattleMenuState();
 

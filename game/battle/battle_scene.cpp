@@ -31,14 +31,11 @@
 #include "game/shots/screen_flashes.h"
 #include "game/shots/shots.h"
 
-int32_t battleEndChoice = BATTLE_END_NORMAL;
-int32_t winnerSide = 0;
-BattleResult battleResult{};
-int32_t winCounts[2] = {0, 0};
+BattleSceneGlobals battleSceneGlobals;
 
 namespace {
 
-BattleDrawing battleDrawing = DrawBattle;
+auto& battleDrawing = battleSceneGlobals.battleDrawing;
 
 constexpr double FADE_STEP = 0.02;
 constexpr int32_t NO_TIME_LIMIT = 100;
@@ -334,10 +331,4 @@ void EndBattle() {
     ChooseNextScene(w);
 }
 
-void ResetBattleSceneState() {
-    battleEndChoice = BATTLE_END_NORMAL;
-    winnerSide = 0;
-    battleResult = {};
-    winCounts[0] = winCounts[1] = 0;
-    battleDrawing = DrawBattle;
-}
+void ResetBattleSceneState() { battleSceneGlobals = {}; }

@@ -5,6 +5,8 @@
 // replays and runs over the network the same way.
 #include <cstdint>
 
+#include "game/battle/battle_drawing.h"
+
 enum BattleEndChoice : int32_t {
     BATTLE_END_NORMAL = 0,  // knock-out or time up
     BATTLE_END_RETRY = 10,  // the rest from the in-battle menu
@@ -27,11 +29,26 @@ struct BattleResult {
     bool operator==(const BattleResult&) const = default;
 };
 
-extern int32_t battleEndChoice;
-extern int32_t winnerSide;
-extern BattleResult battleResult;
-// Battles won per side since the title menu last cleared them.
-extern int32_t winCounts[2];
+using BattleDrawing = void (*)();
+
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct BattleSceneGlobals {
+    int32_t battleEndChoice = BATTLE_END_NORMAL;
+    int32_t winnerSide = 0;
+    BattleResult battleResult{};
+    // Battles won per side since the title menu last cleared them.
+    int32_t winCounts[2] = {0, 0};
+
+    // The module's own, named in its .cpp alone.
+    BattleDrawing battleDrawing = DrawBattle;
+};
+extern BattleSceneGlobals battleSceneGlobals;
+inline int32_t& battleEndChoice = battleSceneGlobals.battleEndChoice;
+inline int32_t& winnerSide = battleSceneGlobals.winnerSide;
+inline BattleResult& battleResult = battleSceneGlobals.battleResult;
+inline auto& winCounts = battleSceneGlobals.winCounts;
 
 // The start countdown: above this no input passes at all, below it only the
 // arrows and V (the masks themselves live in the input exchange).
@@ -59,7 +76,6 @@ int32_t ComputeTimeBonus(int32_t frames);
 
 // The drawing the battle frame calls between reading and applying input;
 // DrawBattle unless replaced. Null restores it.
-using BattleDrawing = void (*)();
 void SetBattleDrawing(BattleDrawing drawing);
 // Puts the scene's results, win counts, zoom and drawing back as they are
 // at program start.

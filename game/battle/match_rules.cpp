@@ -6,7 +6,7 @@
 #include "game/arena/battle_state.h"
 #include "game/arena/player_record.h"
 
-std::vector<int32_t> stageGrades;
+MatchRulesGlobals matchRulesGlobals;
 
 namespace {
 
@@ -81,4 +81,4 @@ void StartArcadeRun() {
     AdvanceArcadeLadder();
 }
 
-void ResetMatchRulesState() { stageGrades.clear(); }
+void ResetMatchRulesState() { matchRulesGlobals = {}; }

@@ -15,8 +15,15 @@ enum Grade : int32_t {
     GRADE_CONTINUE,  // a lost arcade battle
 };
 
-// One Grade per arcade battle of the current run.
-extern std::vector<int32_t> stageGrades;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct MatchRulesGlobals {
+    // One Grade per arcade battle of the current run.
+    std::vector<int32_t> stageGrades;
+};
+extern MatchRulesGlobals matchRulesGlobals;
+inline auto& stageGrades = matchRulesGlobals.stageGrades;
 // Forgets the run's grades, as at program start.
 void ResetMatchRulesState();
 

@@ -11,10 +11,7 @@
 #include "game/arena/battle_state.h"
 #include "game/shots/object_rules.h"
 
-float stageSwayAngle;
-float stageTurnAngle;
-float stageScrollA;
-float stageScrollB;
+StageDrawingGlobals stageDrawingGlobals;
 
 namespace {
 
@@ -215,9 +212,4 @@ void DrawStage(int32_t stage) {
     kRecipes[stage]({std::sin(sway), turn, std::sin(turn)});
 }
 
-void ResetStageDrawingState() {
-    stageSwayAngle = 0.0f;
-    stageTurnAngle = 0.0f;
-    stageScrollA = 0.0f;
-    stageScrollB = 0.0f;
-}
+void ResetStageDrawingState() { stageDrawingGlobals = {}; }

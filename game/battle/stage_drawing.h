@@ -2,14 +2,24 @@
 // The 3-D scenery behind the battle, one recipe per stage.
 #include <cstdint>
 
-// The scenery's animation, shared by every stage and kept for the whole run
-// (a new battle goes on where the last one stopped); frozen while the battle
-// is paused. The angles are radians wrapped into 0..2pi, the scrolls texture
-// offsets wrapped into 0..1.
-extern float stageSwayAngle;
-extern float stageTurnAngle;
-extern float stageScrollA;
-extern float stageScrollB;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct StageDrawingGlobals {
+    // The scenery's animation, shared by every stage and kept for the whole run
+    // (a new battle goes on where the last one stopped); frozen while the battle
+    // is paused. The angles are radians wrapped into 0..2pi, the scrolls texture
+    // offsets wrapped into 0..1.
+    float stageSwayAngle = 0.0f;
+    float stageTurnAngle = 0.0f;
+    float stageScrollA = 0.0f;
+    float stageScrollB = 0.0f;
+};
+extern StageDrawingGlobals stageDrawingGlobals;
+inline float& stageSwayAngle = stageDrawingGlobals.stageSwayAngle;
+inline float& stageTurnAngle = stageDrawingGlobals.stageTurnAngle;
+inline float& stageScrollA = stageDrawingGlobals.stageScrollA;
+inline float& stageScrollB = stageDrawingGlobals.stageScrollB;
 // Puts the animation back to its program-start 0.
 void ResetStageDrawingState();
 

@@ -7,8 +7,7 @@
 #include "game/characters/kirune.h"
 #include "game/flow/run_state.h"
 
-InputWord cpuRandomWordA = 0;
-InputWord cpuRandomWordB = 0;
+ComputerPlayerGlobals computerPlayerGlobals;
 
 namespace {
 
@@ -262,7 +261,4 @@ void GenerateCpuInput(InputWord* word, int32_t side) {
     else routines->cpuInput(word, side);
 }
 
-void ResetComputerPlayerState() {
-    cpuRandomWordA = 0;
-    cpuRandomWordB = 0;
-}
+void ResetComputerPlayerState() { computerPlayerGlobals = {}; }

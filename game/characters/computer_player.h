@@ -8,11 +8,19 @@
 
 #include "game/flow/input_words.h"
 
-// The random base words, one per generator: shared by both sides (only one
-// side is ever played by the computer), kept between frames and battles, and
-// changed only by their own generator.
-extern InputWord cpuRandomWordA;
-extern InputWord cpuRandomWordB;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct ComputerPlayerGlobals {
+    // The random base words, one per generator: shared by both sides (only one
+    // side is ever played by the computer), kept between frames and battles, and
+    // changed only by their own generator.
+    InputWord cpuRandomWordA = 0;
+    InputWord cpuRandomWordB = 0;
+};
+extern ComputerPlayerGlobals computerPlayerGlobals;
+inline InputWord& cpuRandomWordA = computerPlayerGlobals.cpuRandomWordA;
+inline InputWord& cpuRandomWordB = computerPlayerGlobals.cpuRandomWordB;
 // Clears both base words, as at program start.
 void ResetComputerPlayerState();
 

@@ -6,8 +6,7 @@
 #include "game/flow/save_files.h"
 #include "platform/keyboard.h"
 
-InputWord inputWords[2];
-ButtonStates buttonStates[2];
+InputGlobals inputGlobals;
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr InputWord buttonSlotBits[BUTTON_SLOT_COUNT] = {
     INPUT_Z,     INPUT_X,    INPUT_C,  INPUT_V,    INPUT_T,
 };
 
-KeyStateSource keyStateSource = platform::GetKeyState;
+auto& keyStateSource = inputGlobals.keyStateSource;
 
 bool KeyDown(int virtualKey) { return keyStateSource(virtualKey) < 0; }
 
@@ -93,10 +92,4 @@ void SetKeyStateSource(KeyStateSource source) {
     keyStateSource = source ? source : platform::GetKeyState;
 }
 
-void ResetInputState() {
-    for (int side = 0; side < 2; ++side) {
-        inputWords[side] = 0;
-        std::fill(std::begin(buttonStates[side]), std::end(buttonStates[side]), BUTTON_STATE_UP);
-    }
-    keyStateSource = platform::GetKeyState;
-}
+void ResetInputState() { inputGlobals = {}; }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/keyboard.h"
+
 // Input as the game sees it: one InputWord per side per frame (also the unit of
 // network packets and replay records) and, from it, each side's ButtonStates
 // with press and release edges.
@@ -50,9 +52,21 @@ enum ButtonState : int32_t {
 };
 
 using ButtonStates = int32_t[BUTTON_SLOT_COUNT];
+using KeyStateSource = int16_t (*)(int virtualKey);
 
-extern InputWord inputWords[2];
-extern ButtonStates buttonStates[2];
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct InputGlobals {
+    InputWord inputWords[2] = {};
+    ButtonStates buttonStates[2] = {};
+
+    // The module's own, named in its .cpp alone.
+    KeyStateSource keyStateSource = platform::GetKeyState;
+};
+extern InputGlobals inputGlobals;
+inline auto& inputWords = inputGlobals.inputWords;
+inline auto& buttonStates = inputGlobals.buttonStates;
 // Puts the words, the button states and the key state source back as they
 // are at program start.
 void ResetInputState();
@@ -80,5 +94,4 @@ float GetInputAngle(const ButtonStates states);
 
 // The window-system key state that ReadInputWord reads (negative while down);
 // platform::GetKeyState unless replaced. Null restores it.
-using KeyStateSource = int16_t (*)(int virtualKey);
 void SetKeyStateSource(KeyStateSource source);

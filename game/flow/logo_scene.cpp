@@ -8,14 +8,12 @@
 #include "game/flow/run_state.h"
 #include "game/flow/transitions.h"
 
-int32_t logoState = 0;
-Surface* firstLogoSurface = nullptr;
-Surface* secondLogoSurface = nullptr;
+LogoGlobals logoGlobals;
 
 namespace {
 
-int32_t logoTimer = 0;
-uint8_t logoFinished = 0;
+auto& logoTimer = logoGlobals.logoTimer;
+auto& logoFinished = logoGlobals.logoFinished;
 
 // A logo is held until this count of frames, or until Z.
 constexpr int32_t kLogoHoldFrames = 201;
@@ -79,13 +77,7 @@ void ReleaseLogoScene() {
 
 }  // namespace
 
-void ResetLogoState() {
-    logoState = 0;
-    logoTimer = 0;
-    logoFinished = 0;
-    firstLogoSurface = nullptr;
-    secondLogoSurface = nullptr;
-}
+void ResetLogoState() { logoGlobals = {}; }
 
 // The logos play no sound, so this scene neither clears the effect flags
 // nor moves the music on.

@@ -15,8 +15,21 @@ enum LogoState : int32_t {
     LOGO_SECOND_FADE = 90,   // it fades out, then the scene ends
 };
 
-extern int32_t logoState;
-extern Surface* firstLogoSurface;
-extern Surface* secondLogoSurface;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct LogoGlobals {
+    int32_t logoState = 0;
+    Surface* firstLogoSurface = nullptr;
+    Surface* secondLogoSurface = nullptr;
+
+    // The module's own, named in its .cpp alone.
+    int32_t logoTimer = 0;
+    uint8_t logoFinished = 0;
+};
+extern LogoGlobals logoGlobals;
+inline int32_t& logoState = logoGlobals.logoState;
+inline Surface*& firstLogoSurface = logoGlobals.firstLogoSurface;
+inline Surface*& secondLogoSurface = logoGlobals.secondLogoSurface;
 // Puts the scene's state back as it is at program start.
 void ResetLogoState();

@@ -15,10 +15,7 @@
 #include "platform/paths.h"
 #include "platform/safe_file.h"
 
-ReplayHeader replayHeader;
-std::vector<InputWord> replayInputs[2];
-int32_t replayPlayback = 0;
-char replayFileName[REPLAY_FILE_NAME_SIZE] = {};
+ReplayFileGlobals replayFileGlobals;
 
 namespace {
 
@@ -31,8 +28,7 @@ static_assert(sizeof kDefaultComment == 27);
 // "  エラー : " in CP932, the head of the log's failure lines.
 #define LOG_ERROR_HEAD "  \x83\x47\x83\x89\x81\x5b : "
 
-
-LocalTimeSource localTimeSource = platform::GetLocalTime;
+auto& localTimeSource = replayFileGlobals.localTimeSource;
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
@@ -213,10 +209,4 @@ void FillDateDigits(const platform::LocalTime& time, uint8_t (&digits)[REPLAY_DA
 
 void SetLocalTimeSource(LocalTimeSource source) { localTimeSource = source ? source : platform::GetLocalTime; }
 
-void ResetReplayFileState() {
-    replayHeader = {};
-    for (auto& inputs : replayInputs) inputs.clear();
-    replayPlayback = 0;
-    std::fill(std::begin(replayFileName), std::end(replayFileName), '\0');
-    localTimeSource = platform::GetLocalTime;
-}
+void ResetReplayFileState() { replayFileGlobals = {}; }

@@ -21,15 +21,30 @@ inline constexpr size_t REPLAY_FILE_NAME_SIZE = 32;
 // The most names MakeReplayFileName tries: tobra000 to tobra998.
 inline constexpr int REPLAY_FILE_NAME_COUNT = 999;
 
-// The header of the battle being recorded, or of the replay read for playback.
-extern ReplayHeader replayHeader;
-// The recorded words of side 0 and side 1; index = battle frame.
-extern std::vector<InputWord> replayInputs[2];
-// 1 while a replay file is played back.
-extern int32_t replayPlayback;
-// Where the next save goes, chosen when a battle ends; empty when every name
-// is taken.
-extern char replayFileName[REPLAY_FILE_NAME_SIZE];
+using LocalTimeSource = platform::LocalTime (*)();
+
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct ReplayFileGlobals {
+    // The header of the battle being recorded, or of the replay read for playback.
+    ReplayHeader replayHeader = {};
+    // The recorded words of side 0 and side 1; index = battle frame.
+    std::vector<InputWord> replayInputs[2] = {};
+    // 1 while a replay file is played back.
+    int32_t replayPlayback = 0;
+    // Where the next save goes, chosen when a battle ends; empty when every name
+    // is taken.
+    char replayFileName[REPLAY_FILE_NAME_SIZE] = {};
+
+    // The module's own, named in its .cpp alone.
+    LocalTimeSource localTimeSource = platform::GetLocalTime;
+};
+extern ReplayFileGlobals replayFileGlobals;
+inline ReplayHeader& replayHeader = replayFileGlobals.replayHeader;
+inline auto& replayInputs = replayFileGlobals.replayInputs;
+inline int32_t& replayPlayback = replayFileGlobals.replayPlayback;
+inline auto& replayFileName = replayFileGlobals.replayFileName;
 // Puts the replay state back as it is at program start, the clock of the
 // saved dates included.
 void ResetReplayFileState();
@@ -104,5 +119,4 @@ void FillDateDigits(const platform::LocalTime& time, uint8_t (&digits)[REPLAY_DA
 
 // The clock WriteReplayFile reads; platform::GetLocalTime unless replaced.
 // Null restores it.
-using LocalTimeSource = platform::LocalTime (*)();
 void SetLocalTimeSource(LocalTimeSource source);

@@ -35,31 +35,49 @@ enum Difficulty : int32_t {
     DIFFICULTY_HARD,
 };
 
-// The running scene and the flag that makes it run its init on its next
-// frame: ChangeScene sets both, the scene's init clears the flag.
-extern int32_t sceneNumber;
-extern uint8_t sceneInitPending;
-extern int32_t gameMode;
-extern int32_t difficulty;
-// The one camera of the run, for the battle view and the front-end.
-extern Camera* gameCamera;
-
-// Where the title menu opens when a scene goes back to it.
-// titleStartState: 0..3 the versus menu on that GameMode, 4 the main menu, 5
-// the ranking (or the name entry) after an arcade run, 6 the extra menu; -1
-// (program start) and anything else the intro.
-extern int32_t titleStartState;
 constexpr int32_t TITLE_START_MAIN = 4;
 constexpr int32_t TITLE_START_RANKING = 5;
 constexpr int32_t TITLE_START_EXTRA = 6;
-// The title's highlighted item; in the replay list the row of the page, in
-// the name entry the letter position.
-extern int32_t titleCursor;
-// Set while a replay started from the title's replay list plays, so that the
-// title reopens the list on it.
-extern int32_t replayListReturn;
 
-// Puts the three variables above back to program start: the title opens on
+// Where the title menu opens when a scene goes back to it.
+struct TitleOpening {
+    // 0..3 the versus menu on that GameMode, 4 the main menu, 5 the ranking
+    // (or the name entry) after an arcade run, 6 the extra menu; -1 (program
+    // start) and anything else the intro.
+    int32_t titleStartState = -1;
+    // The title's highlighted item; in the replay list the row of the page,
+    // in the name entry the letter position.
+    int32_t titleCursor = 0;
+    // Set while a replay started from the title's replay list plays, so that
+    // the title reopens the list on it.
+    int32_t replayListReturn = 0;
+};
+
+// The run's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct RunGlobals {
+    // The running scene and the flag that makes it run its init on its next
+    // frame: ChangeScene sets both, the scene's init clears the flag.
+    int32_t sceneNumber = 0;
+    uint8_t sceneInitPending = 0;
+    int32_t gameMode = MODE_PRACTICE;
+    int32_t difficulty = DIFFICULTY_EASY;
+    // The one camera of the run, for the battle view and the front-end.
+    Camera* gameCamera = nullptr;
+    TitleOpening titleOpening;
+};
+extern RunGlobals runGlobals;
+inline int32_t& sceneNumber = runGlobals.sceneNumber;
+inline uint8_t& sceneInitPending = runGlobals.sceneInitPending;
+inline int32_t& gameMode = runGlobals.gameMode;
+inline int32_t& difficulty = runGlobals.difficulty;
+inline Camera*& gameCamera = runGlobals.gameCamera;
+inline int32_t& titleStartState = runGlobals.titleOpening.titleStartState;
+inline int32_t& titleCursor = runGlobals.titleOpening.titleCursor;
+inline int32_t& replayListReturn = runGlobals.titleOpening.replayListReturn;
+
+// Puts the title's opening back to program start: the title opens on
 // its intro, first item, no replay to return to.
 void ResetTitleOpening();
 

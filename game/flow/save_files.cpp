@@ -8,9 +8,7 @@
 
 #include "platform/safe_file.h"
 
-Config config;
-SystemData systemData;
-RankingTable rankingTables[RANKING_TABLES];
+SaveFileGlobals saveFileGlobals;
 
 namespace {
 
@@ -139,8 +137,4 @@ int InsertRanking(int difficulty, int characterId, int score) {
     return RANKING_NOT_ENTERED;
 }
 
-void ResetSaveFileState() {
-    config = {};
-    systemData = {};
-    for (RankingTable& table : rankingTables) table = {};
-}
+void ResetSaveFileState() { saveFileGlobals = {}; }

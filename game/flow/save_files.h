@@ -75,9 +75,18 @@ struct RankingTable {
 };
 static_assert(sizeof(RankingTable) == 280);
 
-extern Config config;
-extern SystemData systemData;
-extern RankingTable rankingTables[RANKING_TABLES];
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct SaveFileGlobals {
+    Config config = {};
+    SystemData systemData = {};
+    RankingTable rankingTables[RANKING_TABLES] = {};
+};
+extern SaveFileGlobals saveFileGlobals;
+inline Config& config = saveFileGlobals.config;
+inline SystemData& systemData = saveFileGlobals.systemData;
+inline auto& rankingTables = saveFileGlobals.rankingTables;
 // Empties the settings, the save data and the rankings, as they are at
 // program start before anything is read.
 void ResetSaveFileState();

@@ -18,12 +18,7 @@ const char bgmKeys[BGM_COUNT][100] = {
     "select", "decide", "win", "wind", "ending",
 };
 
-std::vector<SeEntry> seTable;
-int32_t bgmCurrent = 0;
-int32_t bgmRequested = 0;
-float bgmVolume = 0.0f;
-Sound* bgmSound = nullptr;
-uint8_t soundOff = 0;
+SoundGlobals soundGlobals;
 
 namespace {
 
@@ -145,11 +140,4 @@ void PlayStageBgm(int32_t stage) {
     PlayBgm(stage >= 0 && stage < 9 ? kStagePieces[stage] : 0);
 }
 
-void ResetSoundState() {
-    seTable.clear();
-    bgmCurrent = 0;
-    bgmRequested = 0;
-    bgmVolume = 0.0f;
-    bgmSound = nullptr;
-    soundOff = 0;
-}
+void ResetSoundState() { soundGlobals = {}; }

@@ -36,17 +36,30 @@ struct SeEntry {
     uint8_t playedThisFrame = 0;
     std::vector<Sound*> pool;
 };
-extern std::vector<SeEntry> seTable;
 
-// Music state; the game's start clears all four.
-extern int32_t bgmCurrent;    // piece playing, 0 = none
-extern int32_t bgmRequested;  // piece asked for
-extern float bgmVolume;       // 0..100
-extern Sound* bgmSound;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct SoundGlobals {
+    std::vector<SeEntry> seTable;
 
-// The game's "sound off" setting: while set, every function here returns at
-// once and no Sound is created. The game's start copies it from its config.
-extern uint8_t soundOff;
+    // Music state; the game's start clears all four.
+    int32_t bgmCurrent = 0;    // piece playing, 0 = none
+    int32_t bgmRequested = 0;  // piece asked for
+    float bgmVolume = 0.0f;    // 0..100
+    Sound* bgmSound = nullptr;
+
+    // The game's "sound off" setting: while set, every function here returns at
+    // once and no Sound is created. The game's start copies it from its config.
+    uint8_t soundOff = 0;
+};
+extern SoundGlobals soundGlobals;
+inline auto& seTable = soundGlobals.seTable;
+inline int32_t& bgmCurrent = soundGlobals.bgmCurrent;
+inline int32_t& bgmRequested = soundGlobals.bgmRequested;
+inline float& bgmVolume = soundGlobals.bgmVolume;
+inline Sound*& bgmSound = soundGlobals.bgmSound;
+inline uint8_t& soundOff = soundGlobals.soundOff;
 // Puts the effect table, the music state and soundOff back as they are at
 // program start; sounds are forgotten, not released (the sound layer's list
 // frees them).

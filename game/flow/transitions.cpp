@@ -8,12 +8,7 @@
 #include "engine/graphics/texture.h"
 #include "game/flow/numeric_helpers.h"
 
-uint8_t transitionRunning = 0;
-Texture* transitionSprite = nullptr;
-int32_t transitionKind = 0;
-float transitionAlpha = 0.0f;
-float transitionSpeed = 0.0f;
-TransitionTile transitionTiles[kTransitionColumns][kTransitionRows];
+TransitionGlobals transitionGlobals;
 
 namespace {
 
@@ -158,12 +153,4 @@ void DrawTransition() { StepTransition(true); }
 
 void AdvanceTransition() { StepTransition(false); }
 
-void ResetTransitionState() {
-    transitionRunning = 0;
-    transitionSprite = nullptr;
-    transitionKind = 0;
-    transitionAlpha = 0.0f;
-    transitionSpeed = 0.0f;
-    for (auto& column : transitionTiles)
-        for (TransitionTile& tile : column) tile = {};
-}
+void ResetTransitionState() { transitionGlobals = {}; }

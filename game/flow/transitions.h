@@ -28,13 +28,25 @@ struct TransitionTile {
 constexpr int kTransitionColumns = 16;
 constexpr int kTransitionRows = 12;
 
-extern uint8_t transitionRunning;
-// The "black" picture of the system archive; the game start creates it.
-extern Texture* transitionSprite;
-extern int32_t transitionKind;  // the drawing mode: 10, 100, 1020 or 1021
-extern float transitionAlpha;
-extern float transitionSpeed;
-extern TransitionTile transitionTiles[kTransitionColumns][kTransitionRows];
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct TransitionGlobals {
+    uint8_t transitionRunning = 0;
+    // The "black" picture of the system archive; the game start creates it.
+    Texture* transitionSprite = nullptr;
+    int32_t transitionKind = 0;  // the drawing mode: 10, 100, 1020 or 1021
+    float transitionAlpha = 0.0f;
+    float transitionSpeed = 0.0f;
+    TransitionTile transitionTiles[kTransitionColumns][kTransitionRows] = {};
+};
+extern TransitionGlobals transitionGlobals;
+inline uint8_t& transitionRunning = transitionGlobals.transitionRunning;
+inline Texture*& transitionSprite = transitionGlobals.transitionSprite;
+inline int32_t& transitionKind = transitionGlobals.transitionKind;
+inline float& transitionAlpha = transitionGlobals.transitionAlpha;
+inline float& transitionSpeed = transitionGlobals.transitionSpeed;
+inline auto& transitionTiles = transitionGlobals.transitionTiles;
 // Puts the transition back as it is at program start; the sprite is
 // forgotten, not released (the texture list frees it).
 void ResetTransitionState();

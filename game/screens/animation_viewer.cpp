@@ -14,13 +14,11 @@
 #include "game/screens/title_menu.h"
 #include "game/screens/viewer_sheets.h"
 
-int32_t animationPhase = ANIMATION_TITLE;
-int32_t animationTimer = 0;
-float animationScroll = 0.0f;
+AnimationViewerGlobals animationViewerGlobals;
 
 namespace {
 
-uint8_t animationLeave = 0;
+auto& animationLeave = animationViewerGlobals.animationLeave;
 
 constexpr const char* kArchive = "gf\\animation.dat";
 constexpr float kFadeSpeed = 0.01f;  // each fade takes 100 frames
@@ -30,9 +28,9 @@ constexpr int32_t kSecondFrames = 600;
 constexpr int32_t kClosingFrames = 350;
 constexpr int32_t kTitleStill = 11;
 
-Texture* animationFont = nullptr;
+auto& animationFont = animationViewerGlobals.animationFont;
 // "anm01" to "anm11" as entries 0 to 10, then "anm00", the title picture.
-std::array<Texture*, 12> animationStills = {};
+auto& animationStills = animationViewerGlobals.animationStills;
 
 // A text line of the still sequences: shown while from < t < to, drifting
 // right from x0 by a pixel every 10 frames.
@@ -227,11 +225,4 @@ void RunAnimationScene() {
     if (animationLeave) LeaveAnimation();
 }
 
-void ResetAnimationViewerState() {
-    animationPhase = ANIMATION_TITLE;
-    animationTimer = 0;
-    animationScroll = 0.0f;
-    animationLeave = 0;
-    animationFont = nullptr;
-    animationStills.fill(nullptr);
-}
+void ResetAnimationViewerState() { animationViewerGlobals = {}; }

@@ -3,7 +3,10 @@
 // cross-fading stills with lines of text, and a closing screen of two text
 // columns between letterbox bars. Side 0's Z skips to the closing fade; the
 // scene that follows is animationNextScene.
+#include <array>
 #include <cstdint>
+
+class Texture;
 
 enum AnimationPhase : int32_t {
     ANIMATION_TITLE = 5,
@@ -13,9 +16,23 @@ enum AnimationPhase : int32_t {
     ANIMATION_LEAVING = 90,
 };
 
-extern int32_t animationPhase;
-extern int32_t animationTimer;  // frames in the current phase
-extern float animationScroll;   // drift of the stills
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct AnimationViewerGlobals {
+    int32_t animationPhase = ANIMATION_TITLE;
+    int32_t animationTimer = 0;    // frames in the current phase
+    float animationScroll = 0.0f;  // drift of the stills
+
+    // The module's own, named in its .cpp alone.
+    uint8_t animationLeave = 0;
+    Texture* animationFont = nullptr;
+    std::array<Texture*, 12> animationStills = {};
+};
+extern AnimationViewerGlobals animationViewerGlobals;
+inline int32_t& animationPhase = animationViewerGlobals.animationPhase;
+inline int32_t& animationTimer = animationViewerGlobals.animationTimer;
+inline float& animationScroll = animationViewerGlobals.animationScroll;
 // Puts the viewer's state back as it is at program start; its pictures are
 // forgotten, not released (the texture list frees them).
 void ResetAnimationViewerState();

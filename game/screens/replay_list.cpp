@@ -21,11 +21,7 @@
 #include "platform/paths.h"
 #include "platform/safe_file.h"
 
-std::vector<ReplayHeader> replayHeaders;
-std::vector<std::string> replayFileNames;
-std::vector<std::string> replayPaths;
-int32_t playedReplayIndex = 0;
-Texture* commentSheet = nullptr;
+ReplayListGlobals replayListGlobals;
 
 namespace {
 
@@ -308,11 +304,4 @@ void DrawReplayList() {
     }
 }
 
-void ResetReplayListState() {
-    replayHeaders.clear();
-    replayFileNames.clear();
-    replayPaths.clear();
-    replayListReturn = 0;
-    playedReplayIndex = 0;
-    commentSheet = nullptr;
-}
+void ResetReplayListState() { replayListGlobals = {}; }

@@ -14,18 +14,29 @@ class Texture;
 constexpr int REPLAY_LIST_MAX = 100;
 constexpr int REPLAY_ROWS_PER_PAGE = 5;
 
-// One entry per listed file, in listing order (sorted by name): its header,
-// its bare name ("tobra003.rpl") and the path it is opened by (the replay
-// folder's path, "/" and the name as found).
-extern std::vector<ReplayHeader> replayHeaders;
-extern std::vector<std::string> replayFileNames;
-extern std::vector<std::string> replayPaths;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct ReplayListGlobals {
+    // One entry per listed file, in listing order (sorted by name): its header,
+    // its bare name ("tobra003.rpl") and the path it is opened by (the replay
+    // folder's path, "/" and the name as found).
+    std::vector<ReplayHeader> replayHeaders;
+    std::vector<std::string> replayFileNames;
+    std::vector<std::string> replayPaths;
 
-// The index of the replay started from the list (see replayListReturn).
-extern int32_t playedReplayIndex;
+    // The index of the replay started from the list (see replayListReturn).
+    int32_t playedReplayIndex = 0;
 
-// The 256 x 256 text sheet of the highlighted entry (created by the title).
-extern Texture* commentSheet;
+    // The 256 x 256 text sheet of the highlighted entry (created by the title).
+    Texture* commentSheet = nullptr;
+};
+extern ReplayListGlobals replayListGlobals;
+inline auto& replayHeaders = replayListGlobals.replayHeaders;
+inline auto& replayFileNames = replayListGlobals.replayFileNames;
+inline auto& replayPaths = replayListGlobals.replayPaths;
+inline int32_t& playedReplayIndex = replayListGlobals.playedReplayIndex;
+inline Texture*& commentSheet = replayListGlobals.commentSheet;
 // Empties the list and clears the values above, as at program start; the
 // sheet is forgotten, not released (the texture list frees it).
 void ResetReplayListState();

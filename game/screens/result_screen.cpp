@@ -29,7 +29,7 @@
 #include "game/screens/title_menu.h"
 #include "platform/glyphs.h"
 
-ResultScreenState resultScreen;
+ResultScreenGlobals resultScreenGlobals;
 
 namespace {
 
@@ -51,12 +51,12 @@ constexpr float kArcadeLossWait = -30.0f;
 // The grade letter's top edge on the screen.
 constexpr int32_t kGradeTop = 222;
 
-Model* resultSkyModel = nullptr;
-Texture* resultStandTexture = nullptr;
-Texture* conclusionSheet = nullptr;
-Texture* conclusionLineTexture = nullptr;
-Font* resultMessageFont = nullptr;
-float skyOffset = 0.0f;
+auto& resultSkyModel = resultScreenGlobals.resultSkyModel;
+auto& resultStandTexture = resultScreenGlobals.resultStandTexture;
+auto& conclusionSheet = resultScreenGlobals.conclusionSheet;
+auto& conclusionLineTexture = resultScreenGlobals.conclusionLineTexture;
+auto& resultMessageFont = resultScreenGlobals.resultMessageFont;
+auto& skyOffset = resultScreenGlobals.skyOffset;
 
 bool Pressed(int side, int slot) { return buttonStates[side][slot] == BUTTON_STATE_PRESSED; }
 bool PressedByEither(int slot) { return Pressed(0, slot) || Pressed(1, slot); }
@@ -425,12 +425,4 @@ void RunResultScene() {
     if (resultScreen.leavePending) LeaveResult();
 }
 
-void ResetResultScreenState() {
-    resultScreen = {};
-    resultSkyModel = nullptr;
-    resultStandTexture = nullptr;
-    conclusionSheet = nullptr;
-    conclusionLineTexture = nullptr;
-    resultMessageFont = nullptr;
-    skyOffset = 0.0f;
-}
+void ResetResultScreenState() { resultScreenGlobals = {}; }

@@ -6,6 +6,10 @@
 // the clear flags. After a playback it only returns to the title.
 #include <cstdint>
 
+class Font;
+class Model;
+class Texture;
+
 enum ResultPhase : int32_t {
     RESULT_PHASE_FADE_IN = 10,
     RESULT_PHASE_SHOW = 20,
@@ -35,7 +39,22 @@ struct ResultScreenState {
     uint8_t replaySaved = 0;  // this battle's replay file has been written
 };
 
-extern ResultScreenState resultScreen;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct ResultScreenGlobals {
+    ResultScreenState resultScreen = {};
+
+    // The module's own, named in its .cpp alone.
+    Model* resultSkyModel = nullptr;
+    Texture* resultStandTexture = nullptr;
+    Texture* conclusionSheet = nullptr;
+    Texture* conclusionLineTexture = nullptr;
+    Font* resultMessageFont = nullptr;
+    float skyOffset = 0.0f;
+};
+extern ResultScreenGlobals resultScreenGlobals;
+inline auto& resultScreen = resultScreenGlobals.resultScreen;
 // Puts the screen's state back as it is at program start; its pictures,
 // model and font are forgotten, not released (the device lists free them).
 void ResetResultScreenState();

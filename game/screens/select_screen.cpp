@@ -28,10 +28,7 @@
 #include "game/screens/title_menu.h"
 #include "game/shots/object_rules.h"
 
-SelectScreenState selectScreen;
-Model* selectSkyModel = nullptr;
-int32_t lastSelectedCharacters[2] = {1, 2};
-int32_t lastSelectedStage = 1;
+SelectScreenGlobals selectScreenGlobals;
 
 void ResetFrontEndPositions() {
     ResetTitlePositions();
@@ -42,8 +39,8 @@ void ResetFrontEndPositions() {
 
 namespace {
 
-Texture* selectWheelTexture = nullptr;
-Texture* selectWheelTexture2 = nullptr;
+auto& selectWheelTexture = selectScreenGlobals.selectWheelTexture;
+auto& selectWheelTexture2 = selectScreenGlobals.selectWheelTexture2;
 
 constexpr const char* kSystemArchive = "gf\\system.dat";
 constexpr float kWheelStep = 0.5235988f;  // pi/6
@@ -53,13 +50,10 @@ constexpr uint32_t kGrey = 0xA0A0A0;
 // is kept at least this far into the doubled list.
 constexpr int32_t kStageMargin = 3;
 
-// The sky's texture offset and the wheels' turn, kept across frames by each
-// select screen on its own.
-struct SelectDrawClock {
-    float skyOffset = 0.0f;
-    float decorationAngle = 0.0f;
-};
-SelectDrawClock onePlayerClock, twoPlayerClock, arcadeClock, networkClock;
+auto& onePlayerClock = selectScreenGlobals.onePlayerClock;
+auto& twoPlayerClock = selectScreenGlobals.twoPlayerClock;
+auto& arcadeClock = selectScreenGlobals.arcadeClock;
+auto& networkClock = selectScreenGlobals.networkClock;
 
 bool Pressed(int side, int slot) { return buttonStates[side][slot] == BUTTON_STATE_PRESSED; }
 bool Held(int side, int slot) { return buttonStates[side][slot] > BUTTON_STATE_RELEASED; }
@@ -777,13 +771,4 @@ void RunArcadeSelectScene() {
     RunSelectFrame(InitArcadeSelect, DrawArcadeSelect, UpdateArcadeSelect, LeaveArcadeSelect);
 }
 
-void ResetSelectScreenState() {
-    selectScreen = {};
-    selectSkyModel = nullptr;
-    selectWheelTexture = nullptr;
-    selectWheelTexture2 = nullptr;
-    lastSelectedCharacters[0] = 1;
-    lastSelectedCharacters[1] = 2;
-    lastSelectedStage = 1;
-    for (SelectDrawClock* clock : {&onePlayerClock, &twoPlayerClock, &arcadeClock, &networkClock}) *clock = {};
-}
+void ResetSelectScreenState() { selectScreenGlobals = {}; }

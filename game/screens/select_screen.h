@@ -53,13 +53,35 @@ struct SelectScreenState {
     std::vector<Texture*> standSheets;
 };
 
-extern SelectScreenState selectScreen;
-// The select screens' remembered characters (side 0, side 1) and stage.
-extern int32_t lastSelectedCharacters[2];
-extern int32_t lastSelectedStage;
+// The sky's texture offset and the wheels' turn, kept across frames by each
+// select screen on its own.
+struct SelectDrawClock {
+    float skyOffset = 0.0f;
+    float decorationAngle = 0.0f;
+};
+
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct SelectScreenGlobals {
+    SelectScreenState selectScreen;
+    Model* selectSkyModel = nullptr;
+    // The select screens' remembered characters (side 0, side 1) and stage.
+    int32_t lastSelectedCharacters[2] = {1, 2};
+    int32_t lastSelectedStage = 1;
+
+    // The module's own, named in its .cpp alone.
+    Texture* selectWheelTexture = nullptr;
+    Texture* selectWheelTexture2 = nullptr;
+    SelectDrawClock onePlayerClock, twoPlayerClock, arcadeClock, networkClock;
+};
+extern SelectScreenGlobals selectScreenGlobals;
+inline SelectScreenState& selectScreen = selectScreenGlobals.selectScreen;
+inline Model*& selectSkyModel = selectScreenGlobals.selectSkyModel;
+inline auto& lastSelectedCharacters = selectScreenGlobals.lastSelectedCharacters;
+inline int32_t& lastSelectedStage = selectScreenGlobals.lastSelectedStage;
 // The remembered menu positions as they are at program start.
 void ResetFrontEndPositions();
-extern Model* selectSkyModel;
 // Puts the select screens' state back as it is at program start, the
 // remembered choices included; their pictures and model are forgotten, not
 // released (the device lists free them).

@@ -12,17 +12,16 @@
 #include "game/flow/transitions.h"
 #include "game/screens/viewer_sheets.h"
 
-int32_t staffRollState = STAFF_ROLL_SCROLLING;
-float staffRollScroll = 0.0f;
+StaffRollGlobals staffRollGlobals;
 
 namespace {
 
-uint8_t staffRollLeave = 0;
+auto& staffRollLeave = staffRollGlobals.staffRollLeave;
 
 constexpr float kFadeSpeed = 0.02f;
 constexpr float kRollEnd = 5000.0f;
 
-Texture* staffRollTexture = nullptr;
+auto& staffRollTexture = staffRollGlobals.staffRollTexture;
 
 struct StripPlan {
     float start;
@@ -122,9 +121,4 @@ void RunStaffRollScene() {
     }
 }
 
-void ResetStaffRollState() {
-    staffRollState = STAFF_ROLL_SCROLLING;
-    staffRollScroll = 0.0f;
-    staffRollLeave = 0;
-    staffRollTexture = nullptr;
-}
+void ResetStaffRollState() { staffRollGlobals = {}; }

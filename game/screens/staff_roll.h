@@ -4,13 +4,27 @@
 // X held on either side runs it five times as fast.
 #include <cstdint>
 
+class Texture;
+
 enum StaffRollState : int32_t {
     STAFF_ROLL_SCROLLING = 0,
     STAFF_ROLL_LEAVING = 90,
 };
 
-extern int32_t staffRollState;
-extern float staffRollScroll;  // s, one a frame (five with X held)
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct StaffRollGlobals {
+    int32_t staffRollState = STAFF_ROLL_SCROLLING;
+    float staffRollScroll = 0.0f;  // s, one a frame (five with X held)
+
+    // The module's own, named in its .cpp alone.
+    uint8_t staffRollLeave = 0;
+    Texture* staffRollTexture = nullptr;
+};
+extern StaffRollGlobals staffRollGlobals;
+inline int32_t& staffRollState = staffRollGlobals.staffRollState;
+inline float& staffRollScroll = staffRollGlobals.staffRollScroll;
 // Puts the roll's state back as it is at program start; its picture is
 // forgotten, not released (the texture list frees it).
 void ResetStaffRollState();

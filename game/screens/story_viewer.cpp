@@ -15,15 +15,11 @@
 #include "game/flow/transitions.h"
 #include "game/screens/title_menu.h"
 
-int32_t storyState = STORY_BACKGROUND;
-int32_t storyPage = 0;
-int32_t storyLastPage = 0;
-float storyDimAlpha = 0.0f;
-float storyPageAlpha = 0.0f;
+StoryViewerGlobals storyViewerGlobals;
 
 namespace {
 
-uint8_t storyLeave = 0;
+auto& storyLeave = storyViewerGlobals.storyLeave;
 
 constexpr const char* kArchive = "gf\\extra.dat";
 
@@ -33,8 +29,8 @@ const RosterEntry* Book(int32_t id) {
     return entry && entry->storyPages > 0 ? entry : nullptr;
 }
 
-Surface* storyBackground = nullptr;
-Texture* storyPageTexture = nullptr;
+auto& storyBackground = storyViewerGlobals.storyBackground;
+auto& storyPageTexture = storyViewerGlobals.storyPageTexture;
 
 bool Pressed(int button) { return buttonStates[0][button] == BUTTON_STATE_PRESSED; }
 
@@ -164,13 +160,4 @@ void RunStoryScene() {
     if (storyLeave) LeaveStory();
 }
 
-void ResetStoryViewerState() {
-    storyState = STORY_BACKGROUND;
-    storyPage = 0;
-    storyLastPage = 0;
-    storyDimAlpha = 0.0f;
-    storyPageAlpha = 0.0f;
-    storyLeave = 0;
-    storyBackground = nullptr;
-    storyPageTexture = nullptr;
-}
+void ResetStoryViewerState() { storyViewerGlobals = {}; }

@@ -22,41 +22,24 @@
 #include "game/screens/title_ui.h"
 #include "platform/glyphs.h"
 
-int32_t titleState = TITLE_INTRO;
-int32_t replayPage = 0;
-int32_t titleAction = TITLE_ACTION_NONE;
-int32_t rankingTab = 0;
-
-float replayListAlpha = 0.0f;
-float commentSheetAlpha = 0.0f;
-float rankingAlpha = 0.0f;
-float rankingRowAlpha[10] = {};
-float introTimer = 0.0f;
-
-int32_t extraItem = 1;
-int32_t animationNextScene = SCENE_TITLE;
-int32_t rankingPlace = RANKING_NOT_ENTERED;
-
-Texture* menuFontTexture = nullptr;
-Texture* replayFontTexture = nullptr;
-Texture* namePlateTexture = nullptr;
+TitleMenuGlobals titleMenuGlobals;
 
 namespace {
 
-uint8_t titleLeavePending = 0;
+auto& titleLeavePending = titleMenuGlobals.titleLeavePending;
 
-float mainMenuAlpha = 0.0f;
-float versusMenuAlpha = 0.0f;
-float menuFrameAlpha = 0.0f;
-float nameEntryAlpha = 0.0f;
-float extraMenuAlpha = 0.0f;
-float difficultyMenuAlpha = 0.0f;
+auto& mainMenuAlpha = titleMenuGlobals.mainMenuAlpha;
+auto& versusMenuAlpha = titleMenuGlobals.versusMenuAlpha;
+auto& menuFrameAlpha = titleMenuGlobals.menuFrameAlpha;
+auto& nameEntryAlpha = titleMenuGlobals.nameEntryAlpha;
+auto& extraMenuAlpha = titleMenuGlobals.extraMenuAlpha;
+auto& difficultyMenuAlpha = titleMenuGlobals.difficultyMenuAlpha;
 
-Font* smallTitleFont = nullptr;
-Texture* titleLogoTexture = nullptr;
-Texture* rankingFontTexture = nullptr;
-Texture* menuBackgroundTexture = nullptr;
-Surface* menuBackgroundSurface = nullptr;
+auto& smallTitleFont = titleMenuGlobals.smallTitleFont;
+auto& titleLogoTexture = titleMenuGlobals.titleLogoTexture;
+auto& rankingFontTexture = titleMenuGlobals.rankingFontTexture;
+auto& menuBackgroundTexture = titleMenuGlobals.menuBackgroundTexture;
+auto& menuBackgroundSurface = titleMenuGlobals.menuBackgroundSurface;
 
 void ClearMenuFades() {
     for (float* value : {&mainMenuAlpha, &versusMenuAlpha, &menuFrameAlpha, &replayListAlpha, &commentSheetAlpha,
@@ -93,9 +76,9 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr int32_t kVersusModes[kVersusItems] = {MODE_1P_VS_2P, MODE_1P_VS_CPU, MODE_VS_NETWORK, MODE_PRACTICE};
 
 // Background and highlight phases (radians).
-float backgroundPhase1 = 0.0f;
-float backgroundPhase2 = 0.0f;
-float highlightPhase = 0.0f;
+auto& backgroundPhase1 = titleMenuGlobals.backgroundPhase1;
+auto& backgroundPhase2 = titleMenuGlobals.backgroundPhase2;
+auto& highlightPhase = titleMenuGlobals.highlightPhase;
 
 bool CharacterCleared(int32_t id) {
     if (id < 1 || id >= 20) return false;
@@ -617,23 +600,4 @@ void RunTitleScene() {
     if (titleLeavePending) LeaveTitle();
 }
 
-void ResetTitleMenuState() {
-    ResetTitlePositions();
-    titleState = TITLE_INTRO;
-    titleAction = TITLE_ACTION_NONE;
-    rankingTab = 0;
-    titleLeavePending = 0;
-    ClearMenuFades();
-    introTimer = 0.0f;
-    backgroundPhase1 = backgroundPhase2 = highlightPhase = 0.0f;
-    std::fill(std::begin(rankingRowAlpha), std::end(rankingRowAlpha), 0.0f);
-    animationNextScene = SCENE_TITLE;
-    smallTitleFont = nullptr;
-    menuFontTexture = nullptr;
-    replayFontTexture = nullptr;
-    titleLogoTexture = nullptr;
-    rankingFontTexture = nullptr;
-    namePlateTexture = nullptr;
-    menuBackgroundTexture = nullptr;
-    menuBackgroundSurface = nullptr;
-}
+void ResetTitleMenuState() { titleMenuGlobals = {}; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/flow/run_state.h"
+#include "game/flow/save_files.h"
 
 class Font;
 class Surface;
@@ -54,30 +55,68 @@ constexpr int32_t EXTRA_ITEM_ANIMATION = 8;
 // is never shown.
 constexpr int32_t EXTRA_ITEM_HIDDEN = 7;
 
-extern int32_t titleState;
-extern int32_t replayPage;
-extern int32_t titleAction;
-extern int32_t rankingTab;  // Difficulty of the ranking table shown
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct TitleMenuGlobals {
+    int32_t titleState = TITLE_INTRO;
+    int32_t replayPage = 0;
+    int32_t titleAction = TITLE_ACTION_NONE;
+    int32_t rankingTab = 0;  // Difficulty of the ranking table shown
 
-// Fades, 0..1, each moved by 0.05 a frame toward 1 while its menu is open.
-extern float replayListAlpha;
-extern float commentSheetAlpha;
-extern float rankingAlpha;
-extern float rankingRowAlpha[10];
-// 2.0 at a cold start, falling to 0: the letterbox of the intro.
-extern float introTimer;
+    // Fades, 0..1, each moved by 0.05 a frame toward 1 while its menu is open.
+    float replayListAlpha = 0.0f;
+    float commentSheetAlpha = 0.0f;
+    float rankingAlpha = 0.0f;
+    float rankingRowAlpha[10] = {};
+    // 2.0 at a cold start, falling to 0: the letterbox of the intro.
+    float introTimer = 0.0f;
 
-// The chosen extra entry (character id 1..8, 8 the animation) for the story
-// viewer, and where the animation viewer goes when it ends.
-extern int32_t extraItem;
-extern int32_t animationNextScene;
-// The ranking place of the last arcade score, 10 and above for none.
-extern int32_t rankingPlace;
+    // The chosen extra entry (character id 1..8, 8 the animation) for the story
+    // viewer, and where the animation viewer goes when it ends.
+    int32_t extraItem = 1;
+    int32_t animationNextScene = SCENE_TITLE;
+    // The ranking place of the last arcade score, 10 and above for none.
+    int32_t rankingPlace = RANKING_NOT_ENTERED;
 
-// Pictures held while the scene runs.
-extern Texture* menuFontTexture;
-extern Texture* replayFontTexture;
-extern Texture* namePlateTexture;
+    // Pictures held while the scene runs.
+    Texture* menuFontTexture = nullptr;
+    Texture* replayFontTexture = nullptr;
+    Texture* namePlateTexture = nullptr;
+
+    // The module's own, named in its .cpp alone.
+    uint8_t titleLeavePending = 0;
+    float mainMenuAlpha = 0.0f;
+    float versusMenuAlpha = 0.0f;
+    float menuFrameAlpha = 0.0f;
+    float nameEntryAlpha = 0.0f;
+    float extraMenuAlpha = 0.0f;
+    float difficultyMenuAlpha = 0.0f;
+    Font* smallTitleFont = nullptr;
+    Texture* titleLogoTexture = nullptr;
+    Texture* rankingFontTexture = nullptr;
+    Texture* menuBackgroundTexture = nullptr;
+    Surface* menuBackgroundSurface = nullptr;
+    float backgroundPhase1 = 0.0f;
+    float backgroundPhase2 = 0.0f;
+    float highlightPhase = 0.0f;
+};
+extern TitleMenuGlobals titleMenuGlobals;
+inline int32_t& titleState = titleMenuGlobals.titleState;
+inline int32_t& replayPage = titleMenuGlobals.replayPage;
+inline int32_t& titleAction = titleMenuGlobals.titleAction;
+inline int32_t& rankingTab = titleMenuGlobals.rankingTab;
+inline float& replayListAlpha = titleMenuGlobals.replayListAlpha;
+inline float& commentSheetAlpha = titleMenuGlobals.commentSheetAlpha;
+inline float& rankingAlpha = titleMenuGlobals.rankingAlpha;
+inline auto& rankingRowAlpha = titleMenuGlobals.rankingRowAlpha;
+inline float& introTimer = titleMenuGlobals.introTimer;
+inline int32_t& extraItem = titleMenuGlobals.extraItem;
+inline int32_t& animationNextScene = titleMenuGlobals.animationNextScene;
+inline int32_t& rankingPlace = titleMenuGlobals.rankingPlace;
+inline Texture*& menuFontTexture = titleMenuGlobals.menuFontTexture;
+inline Texture*& replayFontTexture = titleMenuGlobals.replayFontTexture;
+inline Texture*& namePlateTexture = titleMenuGlobals.namePlateTexture;
 
 void RunTitleScene();
 void InitTitle();

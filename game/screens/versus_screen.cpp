@@ -16,23 +16,22 @@
 #include "game/screens/screen_sprites.h"
 #include "game/screens/screen_tables.h"
 
-int32_t versusState = VERSUS_SHOWING;
-int32_t versusCounter = 0;
+VersusScreenGlobals versusScreenGlobals;
 
 namespace {
 
-uint8_t versusLeave = 0;  // set when the fade-out has finished
+auto& versusLeave = versusScreenGlobals.versusLeave;
 
 constexpr const char* kSystemArchive = "gf\\system.dat";
 constexpr float kFadeStep = 0.02f;
 constexpr uint32_t kShadow = 0x96000000;
 
 // Per side: its frame strip and its stand picture.
-Texture* frameStrips[2] = {};
-Texture* standPictures[2] = {};
-Texture* namePlates = nullptr;
-Texture* versusMark = nullptr;
-Surface* background = nullptr;
+auto& frameStrips = versusScreenGlobals.frameStrips;
+auto& standPictures = versusScreenGlobals.standPictures;
+auto& namePlates = versusScreenGlobals.namePlates;
+auto& versusMark = versusScreenGlobals.versusMark;
+auto& background = versusScreenGlobals.background;
 
 Texture* LoadPicture(const char* key) { return CreateTextureFromArchive(kSystemArchive, key, 1, nullptr); }
 
@@ -179,15 +178,4 @@ void RunVersusScene() {
     WriteLog("LOOP_END\n");
 }
 
-void ResetVersusScreenState() {
-    versusState = VERSUS_SHOWING;
-    versusCounter = 0;
-    versusLeave = 0;
-    for (int side = 0; side < 2; ++side) {
-        frameStrips[side] = nullptr;
-        standPictures[side] = nullptr;
-    }
-    namePlates = nullptr;
-    versusMark = nullptr;
-    background = nullptr;
-}
+void ResetVersusScreenState() { versusScreenGlobals = {}; }

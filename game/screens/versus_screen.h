@@ -5,6 +5,9 @@
 // either side, then fades out into the battle.
 #include <cstdint>
 
+class Surface;
+class Texture;
+
 enum VersusState : int32_t {
     VERSUS_SHOWING = 0,
     VERSUS_FADING = 90,
@@ -13,8 +16,24 @@ enum VersusState : int32_t {
 // Frames the screen shows before it fades out by itself.
 constexpr int32_t VERSUS_SHOW_FRAMES = 201;
 
-extern int32_t versusState;
-extern int32_t versusCounter;  // frames since the screen began
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct VersusScreenGlobals {
+    int32_t versusState = VERSUS_SHOWING;
+    int32_t versusCounter = 0;  // frames since the screen began
+
+    // The module's own, named in its .cpp alone.
+    uint8_t versusLeave = 0;  // set when the fade-out has finished
+    Texture* frameStrips[2] = {};
+    Texture* standPictures[2] = {};
+    Texture* namePlates = nullptr;
+    Texture* versusMark = nullptr;
+    Surface* background = nullptr;
+};
+extern VersusScreenGlobals versusScreenGlobals;
+inline int32_t& versusState = versusScreenGlobals.versusState;
+inline int32_t& versusCounter = versusScreenGlobals.versusCounter;
 // Puts the screen's state back as it is at program start; its pictures are
 // forgotten, not released (the device lists free them).
 void ResetVersusScreenState();

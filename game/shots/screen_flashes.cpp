@@ -14,12 +14,7 @@
 #include "game/flow/transitions.h"
 #include "game/shots/object_rules.h"
 
-uint8_t bannerActive = 0;
-int32_t bannerKind = BANNER_START;
-int32_t bannerTimer = 0;
-float bannerCentre[2] = {320.0f, 240.0f};
-std::vector<float> bannerLetters;
-std::vector<BannerParticle> bannerParticles;
+BannerGlobals bannerGlobals;
 
 namespace {
 
@@ -221,12 +216,4 @@ std::vector<OverlayQuad> StepBanner() {
 
 void DrawBanner() { DrawOverlayQuads(StepBanner()); }
 
-void ResetBannerState() {
-    bannerActive = 0;
-    bannerKind = BANNER_START;
-    bannerTimer = 0;
-    bannerCentre[0] = 320.0f;
-    bannerCentre[1] = 240.0f;
-    bannerLetters.clear();
-    bannerParticles.clear();
-}
+void ResetBannerState() { bannerGlobals = {}; }

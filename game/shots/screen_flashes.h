@@ -22,14 +22,26 @@ struct BannerParticle {
     float heading;   // radians
 };
 
-extern uint8_t bannerActive;
-extern int32_t bannerKind;
-extern int32_t bannerTimer;  // frames since the banner started, across the start banner's kinds
-extern float bannerCentre[2];
-// One progress value per letter; a letter shows once its value is above 0,
-// so negative values are delays.
-extern std::vector<float> bannerLetters;
-extern std::vector<BannerParticle> bannerParticles;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct BannerGlobals {
+    uint8_t bannerActive = 0;
+    int32_t bannerKind = BANNER_START;
+    int32_t bannerTimer = 0;  // frames since the banner started, across the start banner's kinds
+    float bannerCentre[2] = {320.0f, 240.0f};
+    // One progress value per letter; a letter shows once its value is above 0,
+    // so negative values are delays.
+    std::vector<float> bannerLetters;
+    std::vector<BannerParticle> bannerParticles;
+};
+extern BannerGlobals bannerGlobals;
+inline uint8_t& bannerActive = bannerGlobals.bannerActive;
+inline int32_t& bannerKind = bannerGlobals.bannerKind;
+inline int32_t& bannerTimer = bannerGlobals.bannerTimer;
+inline auto& bannerCentre = bannerGlobals.bannerCentre;
+inline auto& bannerLetters = bannerGlobals.bannerLetters;
+inline auto& bannerParticles = bannerGlobals.bannerParticles;
 // Puts the banner back as it is at program start.
 void ResetBannerState();
 

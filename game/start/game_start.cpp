@@ -46,11 +46,11 @@
 #include "platform/paths.h"
 #include "platform/safe_file.h"
 
-int32_t screenshotCounter = 0;
+GameStartGlobals gameStartGlobals;
 
 void ResetGameState() {
     ResetRunState();
-    screenshotCounter = 0;
+    gameStartGlobals = {};
     ResetInputState();
     ResetLogoState();
     ResetNetExchangeState();

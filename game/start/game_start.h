@@ -9,8 +9,15 @@
 void ConfigureApplication();
 void RunGame();
 
-// Screenshots taken in this run; it names the next one.
-extern int32_t screenshotCounter;
+// The module's state in one struct, so that its reset, which assigns a fresh
+// one, puts every field back as at program start; the code names the fields
+// by the references below.
+struct GameStartGlobals {
+    // Screenshots taken in this run; it names the next one.
+    int32_t screenshotCounter = 0;
+};
+extern GameStartGlobals gameStartGlobals;
+inline int32_t& screenshotCounter = gameStartGlobals.screenshotCounter;
 
 // Message hook for WM_KEYDOWN: escape quits, space saves a screenshot.
 void OnKeyDown(platform::WPARAM wParam, platform::LPARAM lParam);

@@ -98,16 +98,16 @@ std::string GameProgramTest::Screenshot(XSession& session, ChildProcess& game, i
     return path;
 }
 
-std::optional<int32_t> GameProgramTest::ReadGlobal(const ChildProcess& game, const std::string& symbol) {
+std::optional<int32_t> GameProgramTest::ReadGlobal(const ChildProcess& game, const GameGlobal& global) {
     if (symbols_.empty()) symbols_ = ReadDataSymbols(File("game"));
-    const auto found = symbols_.find(symbol);
+    const auto found = symbols_.find(global.symbol);
     if (found == symbols_.end()) return std::nullopt;
     const std::optional<uint64_t> base = LoadBase(game.pid(), File("game"));
     if (!base) return std::nullopt;
     const int memory = open(("/proc/" + std::to_string(game.pid()) + "/mem").c_str(), O_RDONLY);
     if (memory < 0) return std::nullopt;
     int32_t value = 0;
-    const bool read = pread(memory, &value, sizeof value, static_cast<off_t>(*base + found->second)) == sizeof value;
+    const bool read = pread(memory, &value, sizeof value, static_cast<off_t>(*base + found->second + global.offset)) == sizeof value;
     close(memory);
     return read ? std::optional<int32_t>(value) : std::nullopt;
 }
@@ -130,8 +130,8 @@ bool GameProgramTest::HoldUntil(XSession& session, ChildProcess& game, unsigned 
     // The game reads the keys once a frame: two frames after the release the
     // next press is an edge of its own. The frame count restarts each second.
     for (int frames = 0; reached && frames < 2; ++frames) {
-        const std::optional<int32_t> before = ReadGlobal(game, "presentedFrames");
-        if (!WaitUntil(game, [&] { return ReadGlobal(game, "presentedFrames") != before; }, limit)) return false;
+        const std::optional<int32_t> before = ReadGlobal(game, kPresentedFrames);
+        if (!WaitUntil(game, [&] { return ReadGlobal(game, kPresentedFrames) != before; }, limit)) return false;
     }
     return reached;
 }

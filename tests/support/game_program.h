@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,10 +12,27 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/application.h"
+#include "game/flow/run_state.h"
+#include "game/screens/title_menu.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_session.h"
 
 namespace test {
+
+// Where a program test reads one of the running game's int32_t globals: the
+// symbol of the variable (or of the module's state struct) and the value's
+// offset in it.
+struct GameGlobal {
+    const char* symbol;
+    size_t offset = 0;
+};
+inline const GameGlobal kSceneNumber{"runGlobals", offsetof(RunGlobals, sceneNumber)};
+inline const GameGlobal kTitleCursor{"runGlobals",
+                                     offsetof(RunGlobals, titleOpening) + offsetof(TitleOpening, titleCursor)};
+inline const GameGlobal kTitleState{"titleMenuGlobals", offsetof(TitleMenuGlobals, titleState)};
+inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTimingGlobals, presentedFrames)};
+inline const GameGlobal kNetConnected{"netConnected"};
 
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);
@@ -40,7 +58,7 @@ protected:
     // The value of one of the running game's int32_t globals, read from its
     // memory at the address its symbol table gives: what scene or menu it
     // is in, without the game reporting it. Empty when it cannot be read.
-    std::optional<int32_t> ReadGlobal(const ChildProcess& game, const std::string& symbol);
+    std::optional<int32_t> ReadGlobal(const ChildProcess& game, const GameGlobal& global);
 
     // Waits until `done` holds, polling; false when the game ended or
     // `limit` passed first.

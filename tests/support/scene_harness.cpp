@@ -17,6 +17,7 @@
 #include "engine/models/model.h"
 #include "engine/models/vertex_shader.h"
 #include "engine/startup/engine_main.h"
+#include "engine/startup/engine_state.h"
 #include "game/flow/input_words.h"
 #include "game/flow/save_files.h"
 #include "game/flow/sound_tables.h"
@@ -44,10 +45,12 @@ const EngineLayer& GraphicsLayer() {
 
 SceneHarness::SceneHarness()
     : savedFolder_(std::filesystem::current_path().string()), graphics_(std::make_unique<RecordingGraphics>()) {
+    ResetEngineState();
     Start();
 }
 
 SceneHarness::SceneHarness(OnOpenGL gl) : savedFolder_(std::filesystem::current_path().string()) {
+    ResetEngineState();
     if (gl.prepare) gl.prepare(folder_.path().string());
     EnableTexture32Bit();
     window_ = std::make_unique<platform::HiddenGLWindow>(640, 480);
@@ -61,6 +64,7 @@ SceneHarness::SceneHarness(AsTheProgram program)
       graphics_(std::make_unique<RecordingGraphics>()),
       asTheProgram_(true),
       sound_(program.sound) {
+    ResetEngineState();
     if (program.prepare) program.prepare(folder_.path().string());
     hasDataSet_ = program.dataSet && LinkDataSet(folder_.path());
     Start();
@@ -68,7 +72,9 @@ SceneHarness::SceneHarness(AsTheProgram program)
 
 void SceneHarness::Start() {
     // Whatever an earlier test in this process left, the game starts as a
-    // fresh program does.
+    // fresh program does (the engine's reset comes first in each constructor,
+    // before the settings of the OpenGL one; the recording device's provider
+    // and host are not the engine's state but the test's).
     ResetGameState();
     platform::OverrideProgramFolder(folder_.path().string());
     SetCurrentFolderToApp();
@@ -80,7 +86,6 @@ void SceneHarness::Start() {
         SetSoundOutput(SoundOutput::Manual);
         InitializeSound();
     }
-    exitRequested = 0;
     InitializeMathTables();
     // The clock's seed would make every battle a test plays differ from run
     // to run; a fixed one makes a failure repeatable.
@@ -125,15 +130,13 @@ SceneHarness::~SceneHarness() {
     // The lists freed every picture, model and sound the game still points
     // at: it forgets them, so a later harness does not release them again.
     ResetGameState();
-    exitRequested = 0;
     platform::OverrideProgramFolder("");
-    appFolder[0] = '\0';
     std::filesystem::current_path(savedFolder_);
     if (window_) {
         DestroyDirectXGraphics();
         SetGraphicsHost(nullptr);
-        ResetGraphicsSettings();
     }
+    ResetEngineState();
 }
 
 void SceneHarness::Hold(int virtualKey) { heldKeys[virtualKey & 0xFF] = true; }

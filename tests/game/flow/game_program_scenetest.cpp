@@ -106,10 +106,10 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
     // sanitized game slowly, and a step that never comes fails its row.
     constexpr auto kReach = 120s;
     std::unique_ptr<test::ChildProcess> game;
-    const auto global = [&](const char* name, int32_t value) {
-        return [&game, this, name, value] { return ReadGlobal(*game, name) == value; };
+    const auto global = [&](const test::GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
     };
-    const auto scene = [&](int32_t value) { return global("sceneNumber", value); };
+    const auto scene = [&](int32_t value) { return global(test::kSceneNumber, value); };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(quitNames[static_cast<int>(c.quit)]) + " at the " +
                      stageNames[static_cast<int>(c.stage)]);
@@ -126,12 +126,12 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
             // Z ends the intro; versus, its first match; on the select
             // screen Z decides each choice until the versus screen, which
             // runs out into the battle.
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_MAIN), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global("titleCursor", MAIN_ITEM_VERSUS), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_VERSUS), kReach));
+            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_MAIN), kReach));
+            ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, MAIN_ITEM_VERSUS), kReach));
+            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_VERSUS), kReach));
             ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, scene(SCENE_SELECT), kReach));
             const auto leftSelect = [&] {
-                const std::optional<int32_t> now = ReadGlobal(*game, "sceneNumber");
+                const std::optional<int32_t> now = ReadGlobal(*game, test::kSceneNumber);
                 return now && *now != SCENE_SELECT;
             };
             // A press a second, each released long enough for a slow frame to see it.
@@ -276,9 +276,9 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         ASSERT_TRUE(WaitForBox(screen, *game, true, 60s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
         std::this_thread::sleep_for(1s);  // the window manager's frame, the box's text
         // The box holds the game before its first frame.
-        EXPECT_EQ(ReadGlobal(*game, "presentedFrames"), 0);
+        EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
         std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(ReadGlobal(*game, "presentedFrames"), 0);
+        EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
         const test::ScreenPicture picture = screen.Capture();
         ASSERT_EQ(picture.width, 640);
         if (!terminate) {
@@ -424,23 +424,23 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
     constexpr auto kReach = 120s;
-    const auto global = [&](const char* name, int32_t value) {
-        return [&game, this, name, value] { return ReadGlobal(*game, name) == value; };
+    const auto global = [&](const test::GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
     };
     // Versus, then its network item.
-    ASSERT_TRUE(WaitUntil(*game, global("sceneNumber", SCENE_TITLE), kReach)) << "the title was not reached";
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_MAIN), kReach));
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global("titleCursor", MAIN_ITEM_VERSUS), kReach));
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("titleState", TITLE_VERSUS), kReach));
+    ASSERT_TRUE(WaitUntil(*game, global(test::kSceneNumber, SCENE_TITLE), kReach)) << "the title was not reached";
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_MAIN), kReach));
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, MAIN_ITEM_VERSUS), kReach));
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_VERSUS), kReach));
     for (const int32_t item : {1, 2}) {  // a press a step
-        ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global("titleCursor", item), kReach));
+        ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, item), kReach));
     }
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global("sceneNumber", SCENE_SELECT), kReach));
+    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kSceneNumber, SCENE_SELECT), kReach));
     ASSERT_TRUE(WaitUntil(
         *game,
         [&] {
             peer.SendConnect();
-            return (ReadGlobal(*game, "netConnected").value_or(0) & 0xFF) != 0;
+            return (ReadGlobal(*game, test::kNetConnected).value_or(0) & 0xFF) != 0;
         },
         kReach))
         << "the game did not connect: " << test::ReadTextFile(File("game.txt"));
@@ -449,9 +449,9 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     ASSERT_TRUE(WaitUntil(
         *game,
         [&] {
-            const std::optional<int32_t> before = ReadGlobal(*game, "presentedFrames");
+            const std::optional<int32_t> before = ReadGlobal(*game, test::kPresentedFrames);
             std::this_thread::sleep_for(400ms);
-            frames = ReadGlobal(*game, "presentedFrames");
+            frames = ReadGlobal(*game, test::kPresentedFrames);
             return before && before == frames;
         },
         20s))
@@ -463,7 +463,7 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     screen.Destroy(cover);
     std::this_thread::sleep_for(500ms);
     const test::ScreenPicture shown = screen.Capture();
-    ASSERT_EQ(ReadGlobal(*game, "presentedFrames"), frames) << "the wait ended before the pictures were taken";
+    ASSERT_EQ(ReadGlobal(*game, test::kPresentedFrames), frames) << "the wait ended before the pictures were taken";
     EXPECT_EQ(DifferingPixels(last, shown), 0u);
 
     ExpectEscapeEndsTheGame(session, *game);
