@@ -46,6 +46,12 @@ void InitBattle();
 void EndBattle();
 // EndBattle's first step: every picture and model the battle loaded.
 void ReleaseBattleAssets();
+// Loads the pictures and models of the battle that players[], stageNumber
+// and replayPlayback now name, ahead of its start: the versus screen does so
+// on its last, black frame, which keeps that work out of the battle's first
+// frame. InitBattle takes them when its battle is the one named, and loads
+// afresh otherwise.
+void PrepareBattleAssets();
 
 // The battle timer's first value: 99, or 100 (no limit) with the setting;
 // network matches always have the limit and practice never. A replay plays
