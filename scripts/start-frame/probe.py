@@ -42,7 +42,8 @@ class PartEnd(gdb.FinishBreakpoint):
         part = {"wall_ms": (after[0] - self.before[0]) * 1e3, "main_cpu_ms": (after[1] - self.before[1]) / 1e6,
                 "minflt": after[2] - self.before[2]}
         if MODE == "opens":
-            gdb.execute("disable 1", to_string=True)
+            for opener in openers:
+                opener.enabled = False
             part["opens"] = len(opened)
             part["files"] = sorted(set(opened))
             opened.clear()
@@ -83,30 +84,34 @@ class Part(gdb.Breakpoint):
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
             time.sleep(1.0)  # perf attaches while the game stands still
         if MODE == "opens":
-            gdb.execute("enable 1", to_string=True)
+            for opener in openers:
+                opener.enabled = True
         PartEnd(frame, self.name, snapshot())
         return False
 
 
-def on_stop(event):
-    """At each openat entry while a part runs: note the path and go on."""
-    if MODE != "opens" or isinstance(event, (gdb.SignalEvent, gdb.BreakpointEvent)):
-        return
-    try:
-        if int(gdb.parse_and_eval("$rax")) == -38:  # -ENOSYS: the syscall's entry, not its return
-            opened.append(gdb.parse_and_eval("(char*)$rsi").string())
-    except gdb.error:
-        pass
-    gdb.post_event(lambda: gdb.execute("continue"))
+class Open(gdb.Breakpoint):
+    """A C library entry that opens a file (its path in `register`), noted
+    while a part runs; it never stops the game."""
+
+    def __init__(self, function, register):
+        super().__init__(function, internal=True)
+        self.register = register
+        self.enabled = False
+
+    def stop(self):
+        try:
+            opened.append(gdb.parse_and_eval(f"(char*)${self.register}").string())
+        except gdb.error:
+            pass
+        return False
 
 
 gdb.execute("set pagination off")
 gdb.execute("set confirm off")
 gdb.execute("set print thread-events off")
 gdb.execute("handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 SIG34 nostop noprint pass")
-gdb.execute("catch syscall openat")  # catchpoint 1, enabled only inside a part
-gdb.execute("disable 1")
-gdb.events.stop.connect(on_stop)
+openers = [Open("__libc_open64", "rdi"), Open("__libc_openat64", "rsi"), Open("__open64_nocancel", "rdi")]
 Part("InitBattle", "start", "RunBattleScene")
 Part("(anonymous namespace)::LeaveVersus", "leave", "RunVersusScene")
 gdb.execute("run")
