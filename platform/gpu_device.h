@@ -294,6 +294,9 @@ public:
     virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) = 0;
     virtual HRESULT UnlockRect(uint32_t level) = 0;
     virtual HRESULT AddDirtyRect(const RECT* rect) = 0;
+    // Hands the pixels to the backend now rather than at the first draw that
+    // samples them, as Direct3D's PreLoad does for a managed resource.
+    virtual void PreLoad() = 0;
 };
 
 class VertexBuffer : public Unknown {

@@ -362,6 +362,10 @@ void Texture::Update() {
     if (Failed(result)) WriteLogText("テクスチャの更新に失敗 [%s]\n", GetD3DErrorText(result));
 }
 
+void Texture::PreLoad() {
+    if (texture) texture->PreLoad();
+}
+
 void Texture::CopyFromDeviceSurface(gpu::Surface* source, int destX, int destY, RECT rect, int limitWidth,
                                     int limitHeight) {
     gpu::Surface* level = nullptr;

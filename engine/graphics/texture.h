@@ -68,6 +68,9 @@ public:
     int Lock(void** bits, int* pitch);
     void Unlock();
     void Update();
+    // Hands the device texture's pixels to the graphics backend now rather
+    // than at the first draw that samples them.
+    void PreLoad();
 
     void CopyFromRenderTarget(int destX, int destY, int left, int top, int right, int bottom);
     void CopyFromRenderTargetAlt(int destX, int destY, int left, int top, int right, int bottom);

@@ -185,11 +185,15 @@ std::string NumberedKey(const char* prefix, int32_t n) {
 
 void LoadCharacterModels(int32_t side) {
     if (!ValidSide(side)) return;
+    LoadCharacterModels(side, players[side].characterId, players[side].colour);
+}
+
+void LoadCharacterModels(int32_t side, int32_t characterId, int32_t colour) {
+    if (!ValidSide(side)) return;
     ReleaseCharacterModels(side);
-    const PlayerRecord& player = players[side];
-    const CharacterFrameSet* set = FindCharacterFrameSet(player.characterId);
+    const CharacterFrameSet* set = FindCharacterFrameSet(characterId);
     if (!set) return;
-    const std::string archive = CharacterArchiveName(player.characterId, player.colour);
+    const std::string archive = CharacterArchiveName(characterId, colour);
     // The pictures are unpacked on other threads while the planes are made;
     // the two largest, loaded last, are unpacked first.
     std::vector<std::string> keys = {"item", "ring"};
@@ -218,18 +222,44 @@ void ReleaseCharacterModels(int32_t side) {
 }
 
 void LoadStage(int32_t stage) {
+    LoadStageModels(stage);
+    SetUpStageScene(stage);
+}
+
+void LoadStageModels(int32_t stage) {
     if (stage < 0 || stage > 8) return;
     ReleaseBattleModels();
+    for (const StageModelRecipe& model : StageRecipeOf(stage).models) LoadStageModel(model);
+    if (stage == 5) LoadStageXModel();
+}
+
+void SetUpStageScene(int32_t stage) {
+    if (stage < 0 || stage > 8) return;
     const StageRecipe& recipe = StageRecipeOf(stage);
     SetFog(recipe.fogStart, recipe.fogEnd, recipe.fogColour);
-    for (const StageModelRecipe& model : recipe.models) LoadStageModel(model);
-    if (stage == 5) LoadStageXModel();
     if (stage == 7) ScatterStagePoints();
 }
 
 void ReleaseBattleModels() {
     ReleaseEach(stageTextures);
     ReleaseEach(stageModels);
+}
+
+void PreLoadBattleTextures() {
+    const auto preLoad = [](Texture* texture) {
+        if (texture) texture->PreLoad();
+    };
+    for (int side = 0; side < 2; ++side) {
+        for (Texture* texture : characterFrameTextures[side]) preLoad(texture);
+        for (Texture* texture : characterActionTextures[side]) preLoad(texture);
+        preLoad(playerItemTexture[side]);
+        preLoad(playerRingTexture[side]);
+    }
+    for (Texture* texture : stageTextures) preLoad(texture);
+    for (Texture* texture : {battleEffectTexture, battlePerticleTexture, battleSystemTexture, battleNamePlateTexture,
+                             battleMessageTexture}) {
+        preLoad(texture);
+    }
 }
 
 void ResetBattleAssetState() { battleAssetGlobals = {}; }

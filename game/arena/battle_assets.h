@@ -51,6 +51,10 @@ inline Texture*& battleSystemTexture = battleAssetGlobals.battleSystemTexture;
 inline Texture*& battleNamePlateTexture = battleAssetGlobals.battleNamePlateTexture;
 inline Texture*& battleMessageTexture = battleAssetGlobals.battleMessageTexture;
 inline Texture*& battleRenderTarget = battleAssetGlobals.battleRenderTarget;
+// Hands every texture above to the graphics backend ahead of the battle's
+// first frame.
+void PreLoadBattleTextures();
+
 // Empties the lists and clears the pointers above, as at program start;
 // what they held is forgotten, not released (the device lists free it).
 void ResetBattleAssetState();
@@ -67,10 +71,18 @@ std::string NumberedKey(const char* prefix, int32_t n);
 // character and colour; an id outside 1..8 loads nothing. Whatever the side
 // still held is released first.
 void LoadCharacterModels(int32_t side);
+// The same for a character and colour given instead of players[side]'s.
+void LoadCharacterModels(int32_t side, int32_t characterId, int32_t colour);
 // Releases one side's item and ring textures and every Texture and Model of
 // its four lists, clearing each pointer and emptying the lists.
 void ReleaseCharacterModels(int32_t side);
 // Sets the stage's fog and loads its textures and models (stage 0..8; any
 // other value loads nothing). A stage still loaded is released first.
+// LoadStageModels then SetUpStageScene.
 void LoadStage(int32_t stage);
+// The textures and models alone (stage 5's light is set for its island).
+void LoadStageModels(int32_t stage);
+// The fog, and on stage 7 the stars (400 random draws), of a stage whose
+// models are loaded.
+void SetUpStageScene(int32_t stage);
 void ReleaseBattleModels();

@@ -36,6 +36,7 @@ BattleSceneGlobals battleSceneGlobals;
 namespace {
 
 auto& battleDrawing = battleSceneGlobals.battleDrawing;
+auto& preparedAssets = battleSceneGlobals.preparedAssets;
 
 constexpr double FADE_STEP = 0.02;
 constexpr int32_t NO_TIME_LIMIT = 100;
@@ -44,9 +45,9 @@ constexpr int32_t RESULT_MUSIC_BANNER_TIME = 200;
 
 // --- Start ----------------------------------------------------------------
 
-void LoadBattlePictures() {
+void LoadBattlePictures(bool playback) {
     constexpr const char* archive = "gf\\system.dat";
-    const char* system = replayPlayback ? "system_r" : "system";
+    const char* system = playback ? "system_r" : "system";
     // Unpacked on other threads while the textures are made.
     PrefetchArchiveEntries(archive, {"effect", "perticle", system, "name_plate", "message"});
     battleEffectTexture = CreateTextureFromArchive(archive, "effect", 1, nullptr);
@@ -56,6 +57,30 @@ void LoadBattlePictures() {
     battleMessageTexture = CreateTextureFromArchive(archive, "message", 1, nullptr);
     EndArchivePrefetch();
     battleRenderTarget = CreateRenderTargetTexture(1024, 1024, nullptr);
+}
+
+// The coming battle's key, with the colours InitBattle gives two sides of
+// one character and one colour.
+BattleAssetKey ComingBattleKey() {
+    BattleAssetKey key{{players[0].characterId, players[1].characterId},
+                       {players[0].colour, players[1].colour},
+                       stageNumber,
+                       replayPlayback != 0};
+    if (key.characters[0] == key.characters[1] && key.colours[0] == key.colours[1]) {
+        key.colours[0] = 0;
+        key.colours[1] = 1;
+    }
+    return key;
+}
+
+
+// Every picture and model of a battle, in the order InitBattle has always
+// loaded them, whatever was held before released first.
+void LoadBattleAssets(const BattleAssetKey& key) {
+    ReleaseBattleAssets();
+    for (int side = 0; side < 2; ++side) LoadCharacterModels(side, key.characters[side], key.colours[side]);
+    LoadBattlePictures(key.playback);
+    LoadStageModels(key.stage);
 }
 
 ReplayMatch LiveMatch(int32_t seed) {
@@ -242,6 +267,14 @@ void ReleaseBattleAssets() {
     ReleaseCharacterModels(0);
     ReleaseCharacterModels(1);
     ReleaseBattleModels();
+    preparedAssets = {};
+}
+
+void PrepareBattleAssets() {
+    const BattleAssetKey key = ComingBattleKey();
+    LoadBattleAssets(key);
+    PreLoadBattleTextures();
+    preparedAssets = {true, key};
 }
 
 void SetBattleDrawing(BattleDrawing drawing) { battleDrawing = drawing ? drawing : DrawBattle; }
@@ -280,13 +313,12 @@ void InitBattle() {
         players[0].colour = 0;
         players[1].colour = 1;
     }
-    for (int side = 0; side < 2; ++side) {
-        ResetPlayerForBattle(side);
-        LoadCharacterModels(side);
-    }
-    LoadBattlePictures();
+    for (int side = 0; side < 2; ++side) ResetPlayerForBattle(side);
+    const BattleAssetKey key = ComingBattleKey();
+    if (!preparedAssets.loaded || !(preparedAssets.key == key)) LoadBattleAssets(key);
+    preparedAssets = {};
     cameraX = cameraY = viewHeight = viewWidth = 0.0f;
-    LoadStage(stageNumber);
+    SetUpStageScene(stageNumber);
     EmptyBattleObjectLists();
     particleList.Free();
     startCountdown = START_COUNTDOWN;

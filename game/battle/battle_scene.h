@@ -31,6 +31,22 @@ struct BattleResult {
 
 using BattleDrawing = void (*)();
 
+// What selects the pictures and models of a battle.
+struct BattleAssetKey {
+    int32_t characters[2];
+    int32_t colours[2];
+    int32_t stage;
+    bool playback;
+    bool operator==(const BattleAssetKey&) const = default;
+};
+
+// The assets PrepareBattleAssets loaded ahead of the battle, kept until a
+// battle with the same key takes them or they are released.
+struct PreparedBattleAssets {
+    bool loaded = false;
+    BattleAssetKey key{};
+};
+
 // The module's state in one struct, so that its reset, which assigns a fresh
 // one, puts every field back as at program start; the code names the fields
 // by the references below.
@@ -43,6 +59,7 @@ struct BattleSceneGlobals {
 
     // The module's own, named in its .cpp alone.
     BattleDrawing battleDrawing = DrawBattle;
+    PreparedBattleAssets preparedAssets{};
 };
 extern BattleSceneGlobals battleSceneGlobals;
 inline int32_t& battleEndChoice = battleSceneGlobals.battleEndChoice;
@@ -63,6 +80,12 @@ void InitBattle();
 void EndBattle();
 // EndBattle's first step: every picture and model the battle loaded.
 void ReleaseBattleAssets();
+// Loads the pictures and models of the battle that players[], stageNumber
+// and replayPlayback now name, ahead of its start: the versus screen does so
+// on its last, black frame, which keeps that work out of the battle's first
+// frame. InitBattle takes them when its battle is the one named, and loads
+// afresh otherwise.
+void PrepareBattleAssets();
 
 // The battle timer's first value: 99, or 100 (no limit) with the setting;
 // network matches always have the limit and practice never. A replay plays

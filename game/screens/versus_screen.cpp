@@ -9,6 +9,7 @@
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 #include "game/arena/player_record.h"
+#include "game/battle/battle_scene.h"
 #include "game/flow/input_words.h"
 #include "game/flow/run_state.h"
 #include "game/flow/sound_tables.h"
@@ -148,6 +149,9 @@ void LeaveVersus() {
     ReleaseResource(namePlates);
     ReleaseResource(versusMark);
     ReleaseResource(background);
+    // The screen has faded to black: the battle's pictures and models load
+    // now rather than in its first frame.
+    PrepareBattleAssets();
     ChangeScene(SCENE_BATTLE);
 }
 

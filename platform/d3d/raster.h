@@ -85,6 +85,9 @@ public:
                           const POINT& point) = 0;
     // The surface is going away (or its contents were replaced wholesale).
     virtual void Forget(SurfaceData& surface) = 0;
+    // Makes the backend's copy of a texture level current ahead of its
+    // first draw; a backend that keeps none does nothing.
+    virtual void PreLoad(SurfaceData&) {}
     virtual uint32_t AvailableTextureMemory() = 0;
 };
 

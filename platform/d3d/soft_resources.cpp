@@ -100,4 +100,8 @@ HRESULT SoftTexture::UnlockRect(uint32_t level) {
     return UnlockData(*level_);
 }
 
+void SoftTexture::PreLoad() {
+    if (!level_->locked) device_->rasterizer().PreLoad(*level_);
+}
+
 }  // namespace gpu

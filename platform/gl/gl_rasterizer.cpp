@@ -193,6 +193,10 @@ void GLRasterizer::Forget(SurfaceData& surface) {
     surface.backendId = 0;
 }
 
+// A held-back batch keeps its state apart from GL's until it is drawn, so
+// the upload may come between its draws.
+void GLRasterizer::PreLoad(SurfaceData& surface) { Upload(surface); }
+
 // Creates the GL object on first use and sends the CPU bytes when newer.
 void GLRasterizer::Upload(SurfaceData& surface) {
     Objects& objects = ObjectsOf(surface);
