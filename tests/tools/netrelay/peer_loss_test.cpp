@@ -26,9 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // The start handshake's limit of silence, as the game has it.
 constexpr auto kHandshakeSilence = std::chrono::milliseconds(11000);
-// Generous deadlines for what the games print: the machine may be loaded.
+// A generous deadline for a line the games print: the machine may be loaded.
 constexpr auto kLineDeadline = std::chrono::seconds(90);
-constexpr auto kMatchDeadline = std::chrono::seconds(300);
 
 struct Peer {
     Child process;
@@ -116,10 +115,11 @@ std::chrono::milliseconds HandshakeTime(const std::string& output, int* connecte
 // Both sides play the fresh match to the battle's end, frame by frame the
 // same, with the match both chose (kirune twice, side 1 in the other
 // colour, stage 2); neither sent more than kMostPacketsASecond in a second.
+// The match is given up once neither side moves on any more.
 void ExpectTheSameFreshMatch(LossRig& rig, const Peer& a, const Peer& b) {
-    const auto deadline = Clock::now() + kMatchDeadline;
-    EXPECT_EQ(Wait(a.process, deadline), 0) << ReadText(a.process.output);
-    EXPECT_EQ(Wait(b.process, deadline), 0) << ReadText(b.process.output);
+    ProgressWatch watch({a.log, b.log});
+    EXPECT_EQ(Wait(a.process, watch), 0) << ReadText(a.process.output);
+    EXPECT_EQ(Wait(b.process, watch), 0) << ReadText(b.process.output);
     // The battle's outcome, whether it lost its peer, and the match chosen.
     const std::string ending = ReadText(a.process.output);
     EXPECT_EQ(ending.rfind("ended 1 ", 0), 0u) << ending;
