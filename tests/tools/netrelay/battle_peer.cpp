@@ -529,7 +529,8 @@ int PlayMatch(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, uint
         run.scene().device()->ClearCalls();
         trail.Note();
         everConnected |= netConnected != 0;
-        lostConnection |= sceneBefore == SCENE_SELECT && connectedBefore && !netConnected;
+        // Leaving the screen for the title closes the connection too.
+        lostConnection |= sceneNumber == SCENE_SELECT && connectedBefore && !netConnected;
         if (sceneNumber != sceneBefore || selectScreen.state != stateBefore || netConnected != connectedBefore) {
             std::fprintf(stderr, "side %d at %lld ms scene %d->%d state %d->%d connected %d->%d counter %d\n", side,
                          static_cast<long long>(SteadyMs() - startMs), sceneBefore, sceneNumber, stateBefore,
