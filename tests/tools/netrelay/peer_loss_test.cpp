@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // The start handshake's limit of silence, as the game has it.
 constexpr auto kHandshakeSilence = std::chrono::milliseconds(11000);
-// A generous deadline for a line the games print: the machine may be loaded.
-constexpr auto kLineDeadline = std::chrono::seconds(90);
+// A generous deadline for the relay's end: the machine may be loaded.
+constexpr auto kRelayEndDeadline = std::chrono::seconds(90);
 
 struct Peer {
     Child process;
@@ -69,7 +69,7 @@ public:
 
     // The relay's busiest second of either side: it ends with its report.
     long BusiestSecond() {
-        EXPECT_EQ(Terminate(relay_, Clock::now() + kLineDeadline), 0) << "the relay did not end";
+        EXPECT_EQ(Terminate(relay_, Clock::now() + kRelayEndDeadline), 0) << "the relay did not end";
         return ::BusiestSecond(relay_);
     }
 
@@ -91,12 +91,12 @@ bool HasEnded(const Child& child) {
 }
 
 // Waits until the peer has told `line` on standard error; false when it
-// ended or the deadline passed first.
-bool WaitForLine(const Peer& peer, const std::string& line, Clock::duration within = kLineDeadline) {
-    const auto deadline = Clock::now() + within;
+// ended or stopped moving on first.
+bool WaitForLine(const Peer& peer, const std::string& line) {
+    ProgressWatch watch({peer.log});
     const auto printed = [&] { return ReadText(peer.log).find(line) != std::string::npos; };
     while (!printed()) {
-        if (Clock::now() > deadline || HasEnded(peer.process)) return printed();
+        if (watch.Stuck() || HasEnded(peer.process)) return printed();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
@@ -182,8 +182,7 @@ TEST_F(PeerLoss, AGameKilledAfterBothDecidedIsGivenUpInTheStartHandshakeAndAFres
     ASSERT_NO_FATAL_FAILURE(BothDecideAndSideOneStopsOnItsVersusScreen());
     Peer& a = *a_;
     Stop(first_->process);
-    ASSERT_TRUE(WaitForLine(a, "back at the title", kHandshakeSilence + kLineDeadline))
-        << ReadText(a.log);
+    ASSERT_TRUE(WaitForLine(a, "back at the title")) << ReadText(a.log);
     int connected = -1;
     const std::chrono::milliseconds handshake = HandshakeTime(ReadText(a.log), &connected);
     EXPECT_GE(handshake, kHandshakeSilence);
@@ -204,8 +203,7 @@ TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersStartHandshakeEndsItAndAFreshMa
     ASSERT_TRUE(WaitForLine(a, "start handshake")) << ReadText(a.log);
     Stop(first_->process);
     Peer& again = rig.Start("b_again", 1, {});
-    ASSERT_TRUE(WaitForLine(a, "back at the title", kHandshakeSilence + kLineDeadline))
-        << ReadText(a.log);
+    ASSERT_TRUE(WaitForLine(a, "back at the title")) << ReadText(a.log);
     int connected = -1;
     EXPECT_LT(HandshakeTime(ReadText(a.log), &connected), kHandshakeSilence)
         << "ended by the new game's connect packet, not by the silence";
