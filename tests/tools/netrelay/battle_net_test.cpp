@@ -21,7 +21,7 @@ namespace {
 
 struct Peer {
     Child process;
-    std::string hashes, replay;
+    std::string hashes, replay, log;  // log: its standard error, where it tells each step it moved on
 };
 
 // One match: two battle peers, with a relay between them or none.
@@ -38,9 +38,10 @@ Peer StartPeer(const test::TempDir& dir, const std::string& prefix, const std::s
     Peer peer;
     peer.hashes = dir.file(prefix + side + "_hashes.txt");
     peer.replay = dir.file(prefix + side + ".rpl");
+    peer.log = dir.file(prefix + side + "_log.txt");
     std::vector<std::string> args = {BATTLE_PEER_PATH, side, port, peerPort, slowLine, peer.hashes, peer.replay};
     if (fromSelect) args.insert(args.begin() + 1, "--select");
-    peer.process = Spawn(args, dir.file(prefix + side + "_out.txt"));
+    peer.process = Spawn(args, dir.file(prefix + side + "_out.txt"), peer.log);
     return peer;
 }
 
@@ -93,11 +94,10 @@ int FirstDifferentFrame(const std::string& a, const std::string& b) {
     return frame;
 }
 
-// A match is given up once it stops computing, not after a time: on a
-// loaded machine a process may wait long for a CPU, but keeps computing.
-ProgressWatch WatchMatch(const Match& match) {
-    return ProgressWatch({match.a.process.pid, match.b.process.pid, match.relay.pid});
-}
+// A match is given up once its peers stop moving on, not after a time: on a
+// loaded machine a peer may wait long for a processor, but goes on telling
+// each step.
+ProgressWatch WatchMatch(const Match& match) { return ProgressWatch({match.a.log, match.b.log}); }
 
 // Both peers of a finished match computed the same battle, frame by frame, and
 // saved the same replay, which plays the battle to the same end; with
@@ -136,19 +136,22 @@ void ExpectSameBattleOnBothPeers(Match& match, const test::TempDir& dir, Progres
 
     // The replay plays the battle again, as two players on one machine.
     const std::string played = dir.file(match.name + "_played.txt");
-    const Child playback =
-        Spawn({BATTLE_PEER_PATH, "--playback", match.a.replay, played}, dir.file(match.name + "_playback_out.txt"));
-    ProgressWatch playing({playback.pid});
+    const std::string playbackLog = dir.file(match.name + "_playback_log.txt");
+    const Child playback = Spawn({BATTLE_PEER_PATH, "--playback", match.a.replay, played},
+                                 dir.file(match.name + "_playback_out.txt"), playbackLog);
+    ProgressWatch playing({playbackLog});
     EXPECT_EQ(Wait(playback, playing), 0);
     if (sameHashesInPlayback) {
         EXPECT_EQ(FirstDifferentFrame(ReadText(played), hashes), -1) << "the playback differs from the battle";
     }
-    EXPECT_EQ(Outcome({playback, {}, {}}), outcome);
+    EXPECT_EQ(Outcome({playback, {}, {}, {}}), outcome);
 }
 
-// A child that waits with nothing to compute is given up after one window;
-// one that computes however slowly, as on a loaded machine, runs to its end.
-TEST(ProgressWatch, GivesUpAChildThatStopsComputingButNotASlowOne) {
+// A child that writes nothing new for the limit is given up, whether it
+// waits or spins (a livelock keeps a processor busy and moves nothing on);
+// one that keeps writing, however slowly, as on a loaded machine, runs to its
+// end.
+TEST(ProgressWatch, GivesUpAChildThatStopsWritingWhetherItWaitsOrSpinsButNotASlowOne) {
     test::TempDir dir;
     const struct {
         const char* name;
@@ -156,12 +159,18 @@ TEST(ProgressWatch, GivesUpAChildThatStopsComputingButNotASlowOne) {
         int status;  // -1: killed as stuck
     } cases[] = {
         {"waiting", {"/bin/sleep", "600"}, -1},
-        {"computing", {"/bin/bash", "-c", "while ((SECONDS < 12)); do :; done"}, 0},
+        {"spinning", {"/bin/bash", "-c", "echo started; while :; do :; done"}, -1},
+        {"writing slowly", {"/bin/bash", "-c", "for i in 1 2 3 4 5 6 7 8; do echo $i; sleep 1; done"}, 0},
     };
     for (const auto& c : cases) {
-        const Child child = Spawn(c.args, dir.file(std::string(c.name) + ".txt"));
-        ProgressWatch watch({child.pid}, std::chrono::seconds(5), std::chrono::milliseconds(20));
+        const std::string output = dir.file(std::string(c.name) + ".txt");
+        const Child child = Spawn(c.args, output);
+        ProgressWatch watch({output}, std::chrono::seconds(3));
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Wait(child, watch), c.status) << c.name;
+        if (c.status == 0) {
+            EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << "longer than the limit";
+        }
     }
 }
 

@@ -27,13 +27,17 @@
 // from the moment it enters the network select screen, frames at the game's
 // 60 a second, into the battle for its first kMatchBattleFrames frames, whose
 // hashes it writes; it prints how the match ended for this side ("outcome
-// battle ..." with the characters, colours and stage, "outcome title", or
-// "outcome stuck ..." when it ended nowhere in time).
+// battle ..." with the characters, colours, stage and whether it is still
+// connected, or "outcome title left|line-ended|never-connected"). With
+// --trace FILE it writes every datagram it sends and reads to FILE.
 //
 // With --playback it plays a replay file through the battle scene instead and
 // writes the same hashes, which must be those of the recorded battle.
+//
+// In every mode it writes a "progress" line to standard error whenever it has
+// moved on (ProgressTrail), by which the tests tell a slow side from a stuck
+// one.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -177,13 +181,46 @@ constexpr int kNoDataSet = 8;
 // this seed instead, so that their whole battle states can be compared.
 constexpr unsigned kStartUpSeed = 20050220;
 
+// Where this side stands, on standard error each time it has moved on, at
+// most about once a second besides its changes of screen: the scene, the
+// select screen's state and exchange period, the connection and the battle
+// frame. The tests judge a side stuck when it writes nothing new for long
+// (ProgressWatch): one that waits without end writes nothing, and so does one
+// that spins without moving on.
+class ProgressTrail {
+public:
+    void Note() {
+        const Stand now{sceneNumber, selectScreen.state, netConnected, netSelectPeriod, battleFrame};
+        const auto at = std::chrono::steady_clock::now();
+        const bool screenChanged = now.scene != last_.scene || now.state != last_.state ||
+                                   now.connected != last_.connected;
+        if (now == last_ || (!screenChanged && at - written_ < std::chrono::seconds(1))) return;
+        std::fprintf(stderr, "progress scene %d state %d connected %d period %u battle frame %d\n", now.scene,
+                     now.state, now.connected, now.period, now.battleFrame);
+        last_ = now;
+        written_ = at;
+    }
+
+private:
+    struct Stand {
+        int scene, state, connected;
+        unsigned period;
+        int battleFrame;
+        bool operator==(const Stand&) const = default;
+    };
+    Stand last_{-1, -1, -1, 0, -1};
+    std::chrono::steady_clock::time_point written_;
+};
+
 // Runs the battle to its end and returns the state hash after every frame;
 // *peerLost tells whether a network battle lost its peer before its end.
 std::vector<uint64_t> RunToEnd(test::BattleRun& run, bool* peerLost) {
     run.UseRealDrawing(true);
     *peerLost = false;
+    ProgressTrail trail;
     for (int frames = 0; frames < kFrameLimit && run.RunFrame(); ++frames) {
         run.scene().device()->ClearCalls();
+        trail.Note();
         if (gameMode == MODE_VS_NETWORK && !netConnected) *peerLost = true;
     }
     return run.hashes();
@@ -242,6 +279,24 @@ int PlayNetworkSide(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine
     return SaveReplay(replayPath) ? 0 : 7;
 }
 
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Every datagram a side sends and reads, one line each ("MS send|read
+// BYTES" in hexadecimal, MS on the steady clock), for reading a failed match
+// afterwards side by side with the other side's; null: none kept.
+FILE* packetTrace = nullptr;
+
+void TracePacket(const char* way, const void* data, int length) {
+    if (!packetTrace || length < 0) return;
+    std::fprintf(packetTrace, "%lld %s", static_cast<long long>(SteadyMs()), way);
+    for (int i = 0; i < length; ++i) std::fprintf(packetTrace, " %02x", static_cast<const uint8_t*>(data)[i]);
+    std::fputc('\n', packetTrace);
+}
+
 // The game's socket, bound to a port of the test's choosing and sending to the
 // relay's port: two peers on one machine cannot share config.dat's one port.
 class RedirectedSocket final : public platform::UdpSocket {
@@ -253,10 +308,13 @@ public:
     bool IsOpen() const override { return inner_->IsOpen(); }
     uint16_t LocalPort() const override { return inner_->LocalPort(); }
     bool SendTo(const platform::Ipv4Endpoint& to, const void* data, size_t length) override {
+        TracePacket("send", data, static_cast<int>(length));
         return inner_->SendTo({to.address, peerPort_}, data, length);
     }
     int ReceiveFrom(void* buffer, size_t size, platform::Ipv4Endpoint* from) override {
-        return inner_->ReceiveFrom(buffer, size, from);
+        const int length = inner_->ReceiveFrom(buffer, size, from);
+        TracePacket("read", buffer, std::min(length, static_cast<int>(size)));
+        return length;
     }
     platform::SocketWait WaitReadable(uint32_t* remainingMs) override { return inner_->WaitReadable(remainingMs); }
 
@@ -356,12 +414,6 @@ InputWord LeaveByMenu(int frame) {
 
 constexpr auto kFrameTime = std::chrono::microseconds(16667);
 
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, const char* hashPath,
                    const char* replayPath, const SelectRun& options) {
     test::BattleRun run{kWithData};
@@ -371,6 +423,7 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
     // hashed, to its end.
     bool peerLost = false, rejoined = false;
     std::vector<uint64_t> hashes;
+    ProgressTrail trail;
     auto nextFrame = std::chrono::steady_clock::now();
     for (int frames = 0; frames < kSelectFrameLimit + kFrameLimit; ++frames) {
         if (sceneNumber == SCENE_TITLE) {
@@ -409,6 +462,7 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         const int connectedBefore = netConnected;
         run.scene().RunFrames(1);
         run.scene().device()->ClearCalls();
+        trail.Note();
         if (handshake) {
             std::fprintf(stderr, "handshake ended after %lld ms connected %d\n",
                          static_cast<long long>(SteadyMs() - handshakeStart), netConnected);
@@ -433,26 +487,20 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
     return SaveReplay(replayPath) ? 0 : 7;
 }
 
-// The battle frames a harness match compares, those it plays on after them
-// (so that the peer, at most an exchange behind, gets this side's samples for
-// the compared frames while this side still plays), and how long a side may
-// take from its start to the end of its match before it counts as stuck.
+// The battle frames a harness match compares, and those it plays on after
+// them (so that the peer, at most an exchange behind, gets this side's
+// samples for the compared frames while this side still plays).
 constexpr size_t kMatchBattleFrames = 600;
 constexpr size_t kMatchFramesAfter = 12;
-constexpr auto kMatchTimeLimit = std::chrono::seconds(420);
 
-// Where this side was last seen, for the watchdog: a match that hangs inside
-// a network wait is reported from another thread.
-std::atomic<int> seenScene{-1}, seenState{-1}, seenConnected{0}, seenBattleFrame{0};
-
-void ReportStuckAfter(std::chrono::steady_clock::time_point deadline) {
-    std::thread([deadline] {
-        std::this_thread::sleep_until(deadline);
-        std::printf("outcome stuck scene %d state %d connected %d battle frame %d\n", seenScene.load(),
-                    seenState.load(), seenConnected.load(), seenBattleFrame.load());
-        std::fflush(stdout);
-        std::_Exit(5);
-    }).detach();
+// How this side came back to the title: its player left while the line held
+// (X while undecided leaves for both; X held while connecting leaves before
+// the peer is found), its connection ended on the select screen, or it never
+// connected and its player gave up waiting.
+const char* WayToTheTitle(bool lostConnection, bool everConnected, const SelectPlayer& player) {
+    if (lostConnection) return "line-ended";
+    if (!everConnected && player.gaveUpConnecting()) return "never-connected";
+    return "left";
 }
 
 int PlayMatch(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, uint32_t seed, int64_t startMs,
@@ -461,11 +509,12 @@ int PlayMatch(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, uint
     std::fprintf(stderr, "side %d player: %s\n", side, player.describe());
     const auto start = std::chrono::steady_clock::time_point(std::chrono::milliseconds(startMs));
     std::this_thread::sleep_until(start + std::chrono::milliseconds(player.enterMs()));
-    ReportStuckAfter(std::chrono::steady_clock::now() + kMatchTimeLimit);
     test::BattleRun run{kWithData};
     if (!run.scene().hasDataSet()) return kNoDataSet;
     EnterNetworkSelect(side, port, peerPort, slowLine);
     std::vector<uint64_t> hashes;
+    ProgressTrail trail;
+    bool lostConnection = false, everConnected = false;
     auto nextFrame = std::chrono::steady_clock::now();
     while (sceneNumber != SCENE_TITLE && hashes.size() < kMatchBattleFrames + kMatchFramesAfter) {
         // The game's frame limiter: 60 frames a second, none made up for.
@@ -478,10 +527,10 @@ int PlayMatch(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, uint
         const int sceneBefore = sceneNumber, stateBefore = selectScreen.state, connectedBefore = netConnected;
         run.scene().RunFrames(1);
         run.scene().device()->ClearCalls();
-        seenScene = sceneNumber;
-        seenState = selectScreen.state;
-        seenConnected = netConnected;
-        seenBattleFrame = battleFrame;
+        trail.Note();
+        everConnected |= netConnected != 0;
+        // Leaving the screen for the title closes the connection too.
+        lostConnection |= sceneNumber == SCENE_SELECT && connectedBefore && !netConnected;
         if (sceneNumber != sceneBefore || selectScreen.state != stateBefore || netConnected != connectedBefore) {
             std::fprintf(stderr, "side %d at %lld ms scene %d->%d state %d->%d connected %d->%d counter %d\n", side,
                          static_cast<long long>(SteadyMs() - startMs), sceneBefore, sceneNumber, stateBefore,
@@ -490,7 +539,7 @@ int PlayMatch(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, uint
         if (inBattle) hashes.push_back(test::HashBattleState());
     }
     if (sceneNumber == SCENE_TITLE) {
-        std::printf("outcome title\n");
+        std::printf("outcome title %s\n", WayToTheTitle(lostConnection, everConnected, player));
     } else {
         // The peer may still need this side's last samples.
         AnswerResendRequestsUntilSilent([] { return true; });
@@ -517,7 +566,8 @@ int PlayBack(const char* replayPath, const char* hashPath) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--playback") == 0) return PlayBack(argv[2], argv[3]);
-    if (argc == 9 && std::strcmp(argv[1], "--match") == 0) {
+    if ((argc == 9 || (argc == 11 && std::strcmp(argv[9], "--trace") == 0)) && std::strcmp(argv[1], "--match") == 0) {
+        if (argc == 11 && !(packetTrace = std::fopen(argv[10], "w"))) return 2;
         return PlayMatch(std::atoi(argv[2]), static_cast<uint16_t>(std::atoi(argv[3])),
                          static_cast<uint16_t>(std::atoi(argv[4])), static_cast<uint8_t>(std::atoi(argv[5])),
                          static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 10)), std::atoll(argv[7]), argv[8]);
@@ -533,7 +583,7 @@ int main(int argc, char** argv) {
                      "usage: battle_peer SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE  (PORT 0: any)\n"
                      "       battle_peer --select SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE\n"
                      "                   [--paced] [--freeze-at select|versus] [--rejoin]\n"
-                     "       battle_peer --match SIDE PORT PEER_PORT SLOW_LINE SEED START_MS HASH_FILE\n"
+                     "       battle_peer --match SIDE PORT PEER_PORT SLOW_LINE SEED START_MS HASH_FILE [--trace FILE]\n"
                      "       battle_peer --playback REPLAY_FILE HASH_FILE\n");
         return 2;
     }

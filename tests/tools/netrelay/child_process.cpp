@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -51,23 +52,6 @@ int WaitUnless(const Child& child, GiveUp giveUp) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The user and system time of a process, read from /proc/PID/stat (fields
-// 14 and 15, after the parenthesised name, which may hold spaces); -1 when
-// it is gone.
-std::chrono::milliseconds ProcessorTime(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos) return std::chrono::milliseconds(-1);
-    std::istringstream fields(text.substr(nameEnd + 1));
-    std::string field;
-    for (int skip = 3; skip < 14 && fields >> field; ++skip) {
-    }
-    long long user = 0, system = 0;
-    if (!(fields >> user >> system)) return std::chrono::milliseconds(-1);
-    return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
-}
-
 }  // namespace
 
 void Stop(Child& child) {
@@ -89,32 +73,23 @@ int Terminate(Child& child, std::chrono::steady_clock::time_point deadline) {
     return status;
 }
 
-ProgressWatch::ProgressWatch(std::vector<pid_t> pids, std::chrono::seconds window, std::chrono::milliseconds least)
-    : pids_(std::move(pids)),
-      lastSeen_(pids_.size(), std::chrono::milliseconds(0)),
-      window_(window),
-      least_(least),
-      windowStart_(std::chrono::steady_clock::now()),
-      usedAtWindowStart_(UsedSoFar()) {}
-
-std::chrono::milliseconds ProgressWatch::UsedSoFar() {
-    std::chrono::milliseconds sum(0);
-    for (size_t i = 0; i < pids_.size(); ++i) {
-        const std::chrono::milliseconds now = pids_[i] > 0 ? ProcessorTime(pids_[i]) : std::chrono::milliseconds(-1);
-        if (now.count() >= 0) lastSeen_[i] = now;
-        sum += lastSeen_[i];
-    }
-    return sum;
-}
+ProgressWatch::ProgressWatch(std::vector<std::string> files, std::chrono::seconds limit)
+    : files_(std::move(files)),
+      sizes_(files_.size(), 0),
+      limit_(limit),
+      lastGrowth_(std::chrono::steady_clock::now()) {}
 
 bool ProgressWatch::Stuck() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - windowStart_ < window_) return false;
-    const std::chrono::milliseconds used = UsedSoFar();
-    if (used - usedAtWindowStart_ < least_) return true;
-    windowStart_ = now;
-    usedAtWindowStart_ = used;
-    return false;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(files_[i], error);
+        if (!error && size != sizes_[i]) {
+            sizes_[i] = size;
+            lastGrowth_ = now;
+        }
+    }
+    return now - lastGrowth_ > limit_;
 }
 
 int Wait(const Child& child, ProgressWatch& watch) {

@@ -2,6 +2,7 @@
 // Child processes for the tests that start network peers and relays: each
 // runs with its standard output in a file, which the test reads afterwards.
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,25 +29,30 @@ int Wait(const Child& child, std::chrono::steady_clock::time_point deadline);
 // waits for it as Wait does; its pid is then forgotten, its output kept.
 int Terminate(Child& child, std::chrono::steady_clock::time_point deadline);
 
-// Tells a slow run of some children from a stuck one: stuck when in a
-// whole `window` they together used less than `least` of processor time. A
-// stuck match waits on its sockets with nothing to compute; a slow one, on a
-// loaded machine, still gets a share of a processor and computes.
+// How long the children of a test may go without writing anything new before
+// they count as stuck: four times the longest a battle peer legitimately
+// moves nothing on (its connect step looks for the peer for about 34 s; the
+// game's own waits give the peer up after 9 or 11 s), with room for a loaded
+// machine.
+constexpr std::chrono::seconds kNoProgressLimit{120};
+
+// Tells a slow run of some children from a stuck one by what they write: the
+// battle peers write a line whenever they move on (a battle frame, a select
+// period, a change of screen or connection) and nothing while they do not.
+// Stuck once none of the watched files grew for `limit`: a child that waits
+// without end and one that spins without moving on (a livelock, which keeps
+// its processor busy) both stop writing, while one that is merely slow on a
+// loaded machine keeps writing, however late.
 class ProgressWatch {
 public:
-    ProgressWatch(std::vector<pid_t> pids, std::chrono::seconds window = std::chrono::seconds(90),
-                  std::chrono::milliseconds least = std::chrono::milliseconds(500));
+    explicit ProgressWatch(std::vector<std::string> files, std::chrono::seconds limit = kNoProgressLimit);
     bool Stuck();
 
 private:
-    std::chrono::milliseconds UsedSoFar();
-
-    std::vector<pid_t> pids_;
-    std::vector<std::chrono::milliseconds> lastSeen_;  // a child's time stays counted once it is gone
-    std::chrono::seconds window_;
-    std::chrono::milliseconds least_;
-    std::chrono::steady_clock::time_point windowStart_;
-    std::chrono::milliseconds usedAtWindowStart_;
+    std::vector<std::string> files_;
+    std::vector<std::uintmax_t> sizes_;
+    std::chrono::seconds limit_;
+    std::chrono::steady_clock::time_point lastGrowth_;
 };
 
 // The child's exit status, or -1 when it had to be killed once `watch`

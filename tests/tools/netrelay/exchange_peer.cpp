@@ -3,6 +3,7 @@
 // exchange of `frames` battle frames with words made from the side and the
 // frame, checks every frame's pair of words against the schedule both
 // machines must follow, and prints the outcome and a hash of the words used.
+// It tells on standard error every 20 battle frames it reached.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     int mismatches = 0;
     uint64_t hash = 1469598103934665603ull;
     for (int32_t frame = 0; frame < frames; ++frame) {
+        // Each step on tells the test that this side is not stuck.
+        if (frame % 20 == 0) std::fprintf(stderr, "progress frame %d\n", frame);
         if (frame % interval == 0) {
             sample = SampleWord(netLocalSide, frame);
             SendInputSample(frame, sample);

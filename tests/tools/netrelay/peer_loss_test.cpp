@@ -26,9 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // The start handshake's limit of silence, as the game has it.
 constexpr auto kHandshakeSilence = std::chrono::milliseconds(11000);
-// Generous deadlines for what the games print: the machine may be loaded.
-constexpr auto kLineDeadline = std::chrono::seconds(90);
-constexpr auto kMatchDeadline = std::chrono::seconds(300);
+// A generous deadline for the relay's end: the machine may be loaded.
+constexpr auto kRelayEndDeadline = std::chrono::seconds(90);
 
 struct Peer {
     Child process;
@@ -70,7 +69,7 @@ public:
 
     // The relay's busiest second of either side: it ends with its report.
     long BusiestSecond() {
-        EXPECT_EQ(Terminate(relay_, Clock::now() + kLineDeadline), 0) << "the relay did not end";
+        EXPECT_EQ(Terminate(relay_, Clock::now() + kRelayEndDeadline), 0) << "the relay did not end";
         return ::BusiestSecond(relay_);
     }
 
@@ -92,12 +91,12 @@ bool HasEnded(const Child& child) {
 }
 
 // Waits until the peer has told `line` on standard error; false when it
-// ended or the deadline passed first.
-bool WaitForLine(const Peer& peer, const std::string& line, Clock::duration within = kLineDeadline) {
-    const auto deadline = Clock::now() + within;
+// ended or stopped moving on first.
+bool WaitForLine(const Peer& peer, const std::string& line) {
+    ProgressWatch watch({peer.log});
     const auto printed = [&] { return ReadText(peer.log).find(line) != std::string::npos; };
     while (!printed()) {
-        if (Clock::now() > deadline || HasEnded(peer.process)) return printed();
+        if (watch.Stuck() || HasEnded(peer.process)) return printed();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
@@ -116,10 +115,11 @@ std::chrono::milliseconds HandshakeTime(const std::string& output, int* connecte
 // Both sides play the fresh match to the battle's end, frame by frame the
 // same, with the match both chose (kirune twice, side 1 in the other
 // colour, stage 2); neither sent more than kMostPacketsASecond in a second.
+// The match is given up once neither side moves on any more.
 void ExpectTheSameFreshMatch(LossRig& rig, const Peer& a, const Peer& b) {
-    const auto deadline = Clock::now() + kMatchDeadline;
-    EXPECT_EQ(Wait(a.process, deadline), 0) << ReadText(a.process.output);
-    EXPECT_EQ(Wait(b.process, deadline), 0) << ReadText(b.process.output);
+    ProgressWatch watch({a.log, b.log});
+    EXPECT_EQ(Wait(a.process, watch), 0) << ReadText(a.process.output);
+    EXPECT_EQ(Wait(b.process, watch), 0) << ReadText(b.process.output);
     // The battle's outcome, whether it lost its peer, and the match chosen.
     const std::string ending = ReadText(a.process.output);
     EXPECT_EQ(ending.rfind("ended 1 ", 0), 0u) << ending;
@@ -182,8 +182,7 @@ TEST_F(PeerLoss, AGameKilledAfterBothDecidedIsGivenUpInTheStartHandshakeAndAFres
     ASSERT_NO_FATAL_FAILURE(BothDecideAndSideOneStopsOnItsVersusScreen());
     Peer& a = *a_;
     Stop(first_->process);
-    ASSERT_TRUE(WaitForLine(a, "back at the title", kHandshakeSilence + kLineDeadline))
-        << ReadText(a.log);
+    ASSERT_TRUE(WaitForLine(a, "back at the title")) << ReadText(a.log);
     int connected = -1;
     const std::chrono::milliseconds handshake = HandshakeTime(ReadText(a.log), &connected);
     EXPECT_GE(handshake, kHandshakeSilence);
@@ -204,8 +203,7 @@ TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersStartHandshakeEndsItAndAFreshMa
     ASSERT_TRUE(WaitForLine(a, "start handshake")) << ReadText(a.log);
     Stop(first_->process);
     Peer& again = rig.Start("b_again", 1, {});
-    ASSERT_TRUE(WaitForLine(a, "back at the title", kHandshakeSilence + kLineDeadline))
-        << ReadText(a.log);
+    ASSERT_TRUE(WaitForLine(a, "back at the title")) << ReadText(a.log);
     int connected = -1;
     EXPECT_LT(HandshakeTime(ReadText(a.log), &connected), kHandshakeSilence)
         << "ended by the new game's connect packet, not by the silence";

@@ -235,24 +235,25 @@ TEST(Relay, TakesDatagramsOnlyFromEachPeersHost) {
 struct Match {
     std::string slowLine;
     Child relay, a, b;
+    std::string logA, logB;  // the peers' standard error, where they tell each step they moved on
 };
 
-// Generous limits: on a loaded machine a process may wait long for a CPU.
-constexpr auto kRelayStartLimit = std::chrono::seconds(30);
-constexpr auto kMatchLimit = std::chrono::seconds(240);
+// A generous limit for the relay to start, and to end after its --idle-ms:
+// on a loaded machine a process may wait long for a CPU.
+constexpr auto kRelayLimit = std::chrono::seconds(30);
 
 Match StartMatch(const test::TempDir& dir, const std::string& slowLine) {
     const std::string name = dir.file("line" + slowLine + "_");
-    Match match{slowLine, {}, {}, {}};
+    Match match{slowLine, {}, {}, {}, name + "a_log.txt", name + "b_log.txt"};
     match.relay = Spawn({NETRELAY_PATH, "--seed", "7", "--loss", "0.01", "--duplicate", "0.05", "--reorder", "0.05",
                          "--corrupt", "0.03", "--idle-ms", "10000", "--max-ms", "300000"},
                         name + "relay.txt");
     std::string relayA, relayB;
-    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + kRelayStartLimit, &relayA, &relayB)) {
+    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + kRelayLimit, &relayA, &relayB)) {
         return match;  // the peers are not started: the test fails on their pids
     }
-    match.a = Spawn({NETRELAY_PEER_PATH, "0", "0", relayA, "200", slowLine}, name + "a.txt");
-    match.b = Spawn({NETRELAY_PEER_PATH, "1", "0", relayB, "200", slowLine}, name + "b.txt");
+    match.a = Spawn({NETRELAY_PEER_PATH, "0", "0", relayA, "200", slowLine}, name + "a.txt", match.logA);
+    match.b = Spawn({NETRELAY_PEER_PATH, "1", "0", relayB, "200", slowLine}, name + "b.txt", match.logB);
     return match;
 }
 
@@ -260,14 +261,16 @@ TEST(RelayLoopback, TwoPeerProcessesAgreeOnEveryWordThroughALossyRelay) {
     test::TempDir dir;
     // Both send intervals at once, each match through its own relay.
     std::vector<Match> matches = {StartMatch(dir, "0"), StartMatch(dir, "1")};
-    const auto deadline = std::chrono::steady_clock::now() + kMatchLimit;
     for (const Match& match : matches) {
         ASSERT_GT(match.relay.pid, 0);
         ASSERT_GT(match.a.pid, 0) << "the relay printed no ports: " << ReadText(match.relay.output);
         ASSERT_GT(match.b.pid, 0);
-        EXPECT_EQ(Wait(match.a, deadline), 0);
-        EXPECT_EQ(Wait(match.b, deadline), 0);
-        EXPECT_EQ(Wait(match.relay, deadline + std::chrono::seconds(30)), 0);
+        // Given up once neither peer moves on any more; the relay ends
+        // after its --idle-ms of silence.
+        ProgressWatch watch({match.logA, match.logB});
+        EXPECT_EQ(Wait(match.a, watch), 0);
+        EXPECT_EQ(Wait(match.b, watch), 0);
+        EXPECT_EQ(Wait(match.relay, std::chrono::steady_clock::now() + kRelayLimit), 0);
         const std::string outputA = ReadText(match.a.output), outputB = ReadText(match.b.output);
         EXPECT_EQ(outputA.rfind("connected 1 mismatches 0 hash ", 0), 0u) << outputA;
         EXPECT_EQ(outputA, outputB) << "slow line " << match.slowLine;

@@ -2,10 +2,20 @@
 // network select screen into the battle, through a relay that loses,
 // duplicates, reorders, delays and damages datagrams. Each match starts a
 // relay and two battle peers (--match) whose players come from the match's
-// seed; it passes when both peers enter the same battle (the same characters,
-// colours and stage, and the same state hashes for the battle's first frames)
-// or both go back to the title menu. Any other ending is a split, and so is
-// a side that sent more than kMostPacketsASecond datagrams within a second.
+// seed, and ends in one of these ways:
+//   - the same battle: both peers enter the same battle (the same characters,
+//     colours and stage, and the same state hashes for the battle's first
+//     frames), still connected;
+//   - a player left: both are back at the title menu, where a player chose to
+//     go (X while undecided leaves for both);
+//   - the line ended the match: a side lost its connection (on the select
+//     screen or in the battle), or never connected and its player gave up;
+//     the defaults and every line the README says plays must never end so,
+//     and such a match fails;
+//   - a split (the sides ended differently), a flood (a side sent more than
+//     kMostPacketsASecond datagrams within a second) or stuck: neither side
+//     wrote anything new for kNoProgressLimit (each writes a line whenever it
+//     moves on), so it is stopped; all fail.
 // With --kill-after-decided SIDE that side's game is killed at a moment
 // drawn from the seed (up to 12 s) after both screens decided the match; the
 // other side passes when it ends in time, at the title or in its battle,
@@ -16,7 +26,9 @@
 //                  [--delay-ms MS] [--jitter-ms MS] [--kill-after-decided 0|1]
 //
 // It prints one line a match and a summary, keeps the logs of every failed
-// match (or of all, with --keep) and exits with 1 when a match failed.
+// match (or of all, with --keep): each side's standard error, its outcome and
+// every datagram it sent and read (sideN_packets.txt); and exits with 1 when
+// a match failed.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,9 +62,6 @@ struct Options {
     int killSide = -1;  // the side killed after both decided; -1: none
 };
 
-// The latest entry of a match, a side's time limit and the time to end.
-constexpr auto kLatestEntry = std::chrono::seconds(10);
-constexpr auto kMatchLimit = std::chrono::seconds(440);
 constexpr int kBattleFrames = 600;
 // The latest moment of the kill after both decided (on a lossy line the
 // screens' fade-out takes seconds: a kill then finds the other side on its
@@ -67,7 +76,7 @@ struct Match {
     fs::path dir;
     Child relay;
     Child peers[2];
-    Clock::time_point deadline;
+    std::optional<ProgressWatch> watch;  // over what the peers write
     std::optional<Clock::time_point> killAt, killedAt;
 };
 
@@ -80,12 +89,14 @@ Match StartMatch(const Options& options, const fs::path& root, uint32_t seed) {
     match.seed = seed;
     match.dir = root / ("seed" + std::to_string(seed));
     fs::create_directories(match.dir);
+    match.watch.emplace(std::vector<std::string>{(match.dir / "side0_log.txt").string(),
+                                                 (match.dir / "side1_log.txt").string()});
     const std::string seedText = std::to_string(seed);
     // The relay ends a while after both peers have gone quiet; the harness
     // stops it once both have ended anyway.
     match.relay = Spawn({NETRELAY_PATH, "--seed", seedText, "--loss", options.loss, "--duplicate", options.duplicate,
                          "--reorder", options.reorder, "--corrupt", options.corrupt, "--delay-ms", options.delayMs,
-                         "--jitter-ms", options.jitterMs, "--idle-ms", "30000", "--max-ms", "400000"},
+                         "--jitter-ms", options.jitterMs, "--idle-ms", "30000", "--max-ms", "3600000"},
                         (match.dir / "relay.txt").string());
     std::string ports[2];
     if (!WaitForRelayPorts(match.relay, Clock::now() + std::chrono::seconds(30), &ports[0], &ports[1])) return match;
@@ -94,10 +105,10 @@ Match StartMatch(const Options& options, const fs::path& root, uint32_t seed) {
         const std::string name = "side" + std::to_string(side);
         match.peers[side] = Spawn({BATTLE_PEER_PATH, "--match", std::to_string(side), "0", ports[side],
                                    std::to_string(options.slowLine), seedText, start,
-                                   (match.dir / (name + "_hashes.txt")).string()},
+                                   (match.dir / (name + "_hashes.txt")).string(), "--trace",
+                                   (match.dir / (name + "_packets.txt")).string()},
                                   (match.dir / (name + ".txt")).string(), (match.dir / (name + "_log.txt")).string());
     }
-    match.deadline = Clock::now() + kLatestEntry + kMatchLimit;
     return match;
 }
 
@@ -143,34 +154,70 @@ void KillWhenDue(const Options& options, Match& match) {
     match.killedAt = Clock::now();
 }
 
-// A match whose side was killed: the other must end alone, in time.
-std::string JudgeSurvivor(const Options& options, const Match& match, std::string* outcome) {
-    const std::string survived = Outcome(match.peers[1 - options.killSide]);
-    *outcome = "killed | " + survived;
-    if (Clock::now() - *match.killedAt > kEndAfterKill) return "split: no end after the kill";
-    if (survived == "title") return "";
-    if (survived.rfind("battle ", 0) == 0 && survived.ends_with(" connected 0")) return "";
-    return "split: no lone ending";
+// How a match ended, as the summary counts it; only the first three pass.
+enum class Ending { SAME_BATTLE, PLAYER_LEFT, ENDED_ALONE, LINE_ENDED, FAILED };
+
+struct Verdict {
+    Ending ending = Ending::FAILED;
+    std::string outcome;  // what the sides printed
+    std::string why;      // why it failed
+};
+
+Verdict Failed(std::string outcome, std::string why) { return {Ending::FAILED, std::move(outcome), std::move(why)}; }
+
+bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// The last line a side wrote on standard error: where a stuck side stands.
+std::string LastLogLine(const Match& match, int side) {
+    std::string log = ReadText((match.dir / ("side" + std::to_string(side) + "_log.txt")).string());
+    while (!log.empty() && log.back() == '\n') log.pop_back();
+    return log.substr(log.rfind('\n') + 1);
 }
 
-// "" when the match passed, else why not.
-std::string Judge(const Options& options, const Match& match, long busiest, std::string* outcome) {
-    if (busiest < 0) return "the relay told no counts";
-    if (busiest > kMostPacketsASecond) return "flood: " + std::to_string(busiest) + " packets within a second";
-    if (match.killedAt) return JudgeSurvivor(options, match, outcome);
+// A match whose side was killed: the other must end alone, in time.
+Verdict JudgeSurvivor(const Options& options, const Match& match) {
+    const std::string survived = Outcome(match.peers[1 - options.killSide]);
+    const std::string outcome = "killed | " + survived;
+    if (Clock::now() - *match.killedAt > kEndAfterKill) return Failed(outcome, "split: no end after the kill");
+    if (StartsWith(survived, "title ")) return {Ending::ENDED_ALONE, outcome, ""};
+    if (StartsWith(survived, "battle ") && survived.ends_with(" connected 0")) return {Ending::ENDED_ALONE, outcome, ""};
+    return Failed(outcome, "split: no lone ending");
+}
+
+// Both sides at the title: a player left when either side's player chose
+// to (the other side, if it had connected alone, then loses its connection);
+// else the line ended the match.
+Verdict JudgeTitle(const std::string& a, const std::string& b, const std::string& outcome) {
+    if (a == "title left" || b == "title left") return {Ending::PLAYER_LEFT, outcome, ""};
+    return {Ending::LINE_ENDED, outcome, "the line ended the match"};
+}
+
+Verdict Judge(const Options& options, const Match& match, bool stuck, long busiest) {
+    if (stuck) {
+        return Failed("stuck", "neither side moved on for " + std::to_string(kNoProgressLimit.count()) +
+                                   " s; side 0: " + LastLogLine(match, 0) + "; side 1: " + LastLogLine(match, 1));
+    }
+    if (busiest < 0) return Failed("", "the relay told no counts");
+    if (busiest > kMostPacketsASecond) {
+        return Failed("", "flood: " + std::to_string(busiest) + " packets within a second");
+    }
+    if (match.killedAt) return JudgeSurvivor(options, match);
     const std::string a = Outcome(match.peers[0]), b = Outcome(match.peers[1]);
-    *outcome = a == b ? a : a + " | " + b;
-    if (a == "title" && b == "title") return "";
-    if (a.rfind("battle ", 0) != 0 || b.rfind("battle ", 0) != 0) return "split";
-    // The match itself (characters, colours, stage), not whether the battle
+    const std::string outcome = a == b ? a : a + " | " + b;
+    if (StartsWith(a, "title ") && StartsWith(b, "title ")) return JudgeTitle(a, b, outcome);
+    if (!StartsWith(a, "battle ") || !StartsWith(b, "battle ")) return Failed(outcome, "split");
+    // The match itself (characters, colours, stage), then whether the battle
     // lost its peer.
     const auto chosen = [](const std::string& line) { return line.substr(0, line.find(" connected")); };
-    if (chosen(a) != chosen(b)) return "split: different matches";
+    if (chosen(a) != chosen(b)) return Failed(outcome, "split: different matches");
     const std::string hashesA = ReadText((match.dir / "side0_hashes.txt").string());
     const std::string hashesB = ReadText((match.dir / "side1_hashes.txt").string());
-    if (Lines(hashesA) < kBattleFrames || Lines(hashesB) < kBattleFrames) return "split: a battle cut short";
-    if (hashesA != hashesB) return "split: the battles differ";
-    return "";
+    if (Lines(hashesA) < kBattleFrames || Lines(hashesB) < kBattleFrames) return Failed(outcome, "split: a battle cut short");
+    if (hashesA != hashesB) return Failed(outcome, "split: the battles differ");
+    if (!a.ends_with(" connected 1") || !b.ends_with(" connected 1")) {
+        return {Ending::LINE_ENDED, outcome, "the line ended the match in the battle"};
+    }
+    return {Ending::SAME_BATTLE, outcome, ""};
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -228,7 +275,7 @@ int main(int argc, char** argv) {
     std::vector<Match> running;
     uint32_t next = options.firstSeed;
     const uint32_t end = options.firstSeed + options.count;
-    int passedBattle = 0, passedTitle = 0, passedAlone = 0, failed = 0;
+    int counts[5] = {};  // by Ending
     long busiestSecond = 0;
     while (next < end || !running.empty()) {
         while (next < end && static_cast<int>(running.size()) < options.jobs) {
@@ -237,8 +284,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         for (auto match = running.begin(); match != running.end();) {
             KillWhenDue(options, *match);
-            const bool late = Clock::now() > match->deadline;
-            if (!late && !(Ended(match->peers[0]) && Ended(match->peers[1]))) {
+            const bool stuck = match->watch->Stuck();
+            if (!stuck && !(Ended(match->peers[0]) && Ended(match->peers[1]))) {
                 ++match;
                 continue;
             }
@@ -246,24 +293,24 @@ int main(int argc, char** argv) {
             Terminate(match->relay, Clock::now() + std::chrono::seconds(30));  // it prints its report
             const long busiest = BusiestSecond(match->relay);
             busiestSecond = std::max(busiestSecond, busiest);
-            std::string outcome;
-            const std::string failure = Judge(options, *match, busiest, &outcome);
+            const Verdict verdict = Judge(options, *match, stuck, busiest);
+            const bool passed = verdict.why.empty();
             std::printf("seed %u slow %d: %s (busiest second %ld)%s%s\n", match->seed, options.slowLine,
-                        outcome.c_str(), busiest, failure.empty() ? "" : "  FAILED, ", failure.c_str());
+                        verdict.outcome.c_str(), busiest, passed ? "" : "  FAILED, ", verdict.why.c_str());
+            ++counts[static_cast<int>(verdict.ending)];
+            if (!passed) std::printf("  logs in %s\n", match->dir.c_str());
+            if (passed && options.keep.empty()) fs::remove_all(match->dir);
             std::fflush(stdout);
-            if (!failure.empty()) {
-                ++failed;
-                std::printf("  logs in %s\n", match->dir.c_str());
-            } else {
-                (match->killedAt ? passedAlone : outcome == "title" ? passedTitle : passedBattle) += 1;
-                if (options.keep.empty()) fs::remove_all(match->dir);
-            }
             match = running.erase(match);
         }
     }
-    std::printf("matches %u: the same battle %d, both to the title %d, one killed and the other ended alone %d, "
-                "failed %d; the busiest second %ld packets from one side\n",
-                options.count, passedBattle, passedTitle, passedAlone, failed, busiestSecond);
+    const int failed = counts[static_cast<int>(Ending::LINE_ENDED)] + counts[static_cast<int>(Ending::FAILED)];
+    std::printf("matches %u: the same battle %d, both to the title because a player left %d, one killed and the "
+                "other ended alone %d; failed %d: the line ended the match %d, split, flood or stuck %d; the "
+                "busiest second %ld packets from one side\n",
+                options.count, counts[static_cast<int>(Ending::SAME_BATTLE)],
+                counts[static_cast<int>(Ending::PLAYER_LEFT)], counts[static_cast<int>(Ending::ENDED_ALONE)], failed,
+                counts[static_cast<int>(Ending::LINE_ENDED)], counts[static_cast<int>(Ending::FAILED)], busiestSecond);
     if (failed == 0 && options.keep.empty()) fs::remove_all(root);
     return failed == 0 ? 0 : 1;
 }

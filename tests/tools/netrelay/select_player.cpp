@@ -147,10 +147,9 @@ InputWord SelectPlayer::Keys(int64_t nowMs) {
         const bool connecting = sight.state == SELECT_CONNECTING;
         const bool disconnected = sight.state > SELECT_CONNECTING && sight.state < SELECT_DECIDED && !sight.connected;
         const int64_t waited = nowMs - seenSinceMs_;
-        if ((connecting && waited > kGiveUpConnectingMs) ||
-            (disconnected && waited % kDisconnectedTapEveryMs < kTapMaxMs)) {
-            word |= INPUT_X;
-        }
+        const bool givesUp = connecting && waited > kGiveUpConnectingMs;
+        gaveUpConnecting_ |= givesUp;
+        if (givesUp || (disconnected && waited % kDisconnectedTapEveryMs < kTapMaxMs)) word |= INPUT_X;
     }
     return word;
 }

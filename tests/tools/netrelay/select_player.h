@@ -25,6 +25,8 @@ public:
     InputWord Keys(int64_t nowMs);
     // A line that tells what kind of player this is.
     const char* describe() const { return description_.c_str(); }
+    // Whether this player left "connecting" because no peer came in time.
+    bool gaveUpConnecting() const { return gaveUpConnecting_; }
 
 private:
     struct Tap {
@@ -58,5 +60,6 @@ private:
     bool takesStageBack_ = false;
     bool cancels_ = false;       // leaves the screen with X while undecided
     bool skipsVersus_ = false;
+    bool gaveUpConnecting_ = false;
     std::string description_;
 };
