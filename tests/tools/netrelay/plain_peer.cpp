@@ -54,8 +54,8 @@ struct Packet {
     uint16_t value = 0, copy = 0;
 };
 
-// The line to the other machine: one socket, every datagram of 6 bytes from
-// 127.0.0.1 taken, anything else dropped.
+// The line to the other machine: one socket, the first six bytes of every
+// datagram taken.
 class Line {
 public:
     bool Open(uint16_t peerPort) {
@@ -78,9 +78,12 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             uint32_t wait = left > 0 ? static_cast<uint32_t>(left) : 0;
             if (socket_->WaitReadable(&wait) != platform::SocketWait::READABLE) return std::nullopt;
-            uint8_t bytes[16];
+            // As the packet format's receive does: six bytes into a six-byte
+            // buffer, the rest of a longer datagram dropped; a shorter one
+            // leaves zeros.
+            uint8_t bytes[6] = {};
             platform::Ipv4Endpoint from{};
-            if (socket_->ReceiveFrom(bytes, sizeof bytes, &from) != 6) continue;
+            if (socket_->ReceiveFrom(bytes, sizeof bytes, &from) < 0) continue;
             const auto field = [&bytes](int i) { return static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
             return Packet{static_cast<int16_t>(field(0)), field(1), field(2)};
         }
