@@ -189,6 +189,21 @@ HandshakeRead ReadHandshakeDatagram(NetDatagram* datagram, Handshake& handshake)
     return HandshakeRead::GIVEN_UP;
 }
 
+// One of the peer's first samples: it has left its handshake, on this side's
+// start packet, and its own start packets may all have been lost. Waiting on
+// for one, this side's start packets would keep cutting short the waits of
+// a peer that waits for this side's first sample, and it would never ask.
+bool IsPeersFirstSample(const NetDatagram& datagram) {
+    if (datagram.kind == NetDatagramKind::DAMAGED || !PeerDialect(datagram).Speaks(datagram)) return false;
+    return InFrameWindow(datagram.packet.frame, 0) && PeerDialect(datagram).SoundData(datagram);
+}
+
+void StartBattleExchange() {
+    netPendingPackets.clear();
+    netSentSamples.clear();
+    netExchange.netReceivedSamples.clear();
+}
+
 // A request of a peer still on its select screen for this side's last word.
 bool IsSelectRequest(const NetDatagram& datagram) {
     if (datagram.kind == NetDatagramKind::DAMAGED || !PeerDialect(datagram).Speaks(datagram)) return false;
@@ -210,6 +225,12 @@ bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
         if (read == HandshakeRead::GIVEN_UP) return false;
         if (read == HandshakeRead::NOTHING) continue;
         if (IsPeerStart(datagram)) break;
+        if (IsPeersFirstSample(datagram)) {
+            StartBattleExchange();
+            KeepPendingPacket(datagram.packet);
+            NetLogLine("[Situation]:Game Start\n");
+            return true;
+        }
         // The peer may still wait on its select screen for this side's last
         // word, which was lost; a peer that has decided the match also
         // leaves on this side's start packet.
@@ -219,16 +240,18 @@ bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
     // One more packet is dropped: as a rule the peer's next NT_COMMAND_START.
     // This side keeps sending its own meanwhile, so that a peer that drops
     // one more packet drops one of them and not this side's first sample.
+    // A peer already in its battle sends none: it waits for this side's first
+    // sample, and this side's start packets would keep cutting its waits
+    // short, so after NET_BATTLE_WAIT_MS the battle starts without it.
     NetLogLine("[Situation]:Scrap needless packet\n");
     handshake.silentMs = 0;
     for (HandshakeRead read = HandshakeRead::NOTHING; read != HandshakeRead::PACKET;) {
         if (!pumpMessages() || !NetIsOpen()) return false;
+        if (handshake.silentMs >= NET_BATTLE_WAIT_MS) break;
         read = ReadHandshakeDatagram(&datagram, handshake);
         if (read == HandshakeRead::GIVEN_UP) return false;
     }
-    netPendingPackets.clear();
-    netSentSamples.clear();
-    netExchange.netReceivedSamples.clear();
+    StartBattleExchange();
     NetLogLine("[Situation]:Game Start\n");
     return true;
 }

@@ -10,9 +10,12 @@ NetPacket DataPacket(int32_t frame, InputWord word);
 
 // The last step of a network battle's start: sends NT_COMMAND_START and then
 // waits NET_HANDSHAKE_PAUSE_MS for the peer's, again and again, until the
-// peer's comes (only that ends it: a peer already in its battle answers start
-// packets); then drops one more packet (still sending its own start packets)
-// and clears the pending packets and the samples. A request for a
+// peer's comes (a peer already in its battle answers start packets); then
+// drops one more packet (still sending its own start packets), waiting
+// NET_BATTLE_WAIT_MS for it at most (a peer already in its battle sends
+// none), and clears the pending packets and the samples. One of the peer's
+// first samples, sound, ends it too, and is kept for the battle: the peer
+// has left its handshake on this side's start packet, its own were lost. A request for a
 // select-screen word is answered as on the select screen, with one word: a
 // peer still there may be waiting for this side's last word. Nothing else
 // counts here: a connect packet, stray or spoofed, changes nothing. After

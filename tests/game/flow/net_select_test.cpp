@@ -411,7 +411,8 @@ TEST_F(NetSelectAndStart, APlainPeerStillConnectingIsAnsweredWithAConnectPacket)
 // screen asks for this side's last word with requests for 0 (the relay's
 // duplicates and its re-asks make them many), which are answered, and a peer
 // already in its battle answers start packets. After the start packet one
-// more packet is dropped, here the last one, at 5 seconds.
+// more packet is dropped, here the last one, half a second on; when none
+// comes, the battle starts a second after the start packet.
 TEST_F(NetSelectAndStart, TheHandshakeEndsOnlyOnThePeersStartPacket) {
     const NetPacket wreck0{NT_COMMAND_WRECK, 0, 0}, broken0{NT_COMMAND_BROKEN, 0, 0};
     const struct {
@@ -419,22 +420,30 @@ TEST_F(NetSelectAndStart, TheHandshakeEndsOnlyOnThePeersStartPacket) {
         std::vector<NetPacket> packets;  // at 100 ms and every 40 ms after
         uint64_t startMs;                // the peer's start packet; 0: in `packets`
         int selectRequests;
+        bool oneMore = true;             // a packet half a second after the start packet
     } cases[] = {
         {"a select screen's requests, duplicated", {wreck0, wreck0, wreck0, wreck0, wreck0, wreck0}, 2000, 6},
         {"requests of both kinds", {wreck0, broken0, wreck0, broken0}, 2000, 2},
-        {"the peer's sample of frame 0", {Plain(0, 0x10), Plain(0, 0x10)}, 2000, 0},
+        {"samples of an older battle", {Plain(40, 0x10), Plain(42, 0x10)}, 2000, 0},
         {"select-screen packets", {{NT_COMMAND_CONNECT, 0, 0}, {NT_COMMAND_INPUT, 0x10, 0}}, 2000, 0},
         {"the peer's start packet", {{NT_COMMAND_START, 0, 0}}, 0, 0},
         {"the peer's start packet with a copy field", {{NT_COMMAND_START, 0, 0xBEEF}}, 0, 0},
+        {"nothing after the start packet", {}, 2000, 0, false},
     };
     for (const auto& c : cases) {
         Open(0, 0);
         for (size_t i = 0; i < c.packets.size(); ++i) Deliver(c.packets[i], 100 + 40 * i);
+        const uint64_t startMs = c.startMs != 0 ? c.startMs : 100;
         if (c.startMs != 0) Deliver({NT_COMMAND_START, 0, 0}, c.startMs);
-        Deliver({NT_COMMAND_WRECK, 2, 0}, 5000);
+        if (c.oneMore) Deliver({NT_COMMAND_WRECK, 2, 0}, startMs + 500);
         int pumps = 0;
         EXPECT_TRUE(RunStartHandshake([&pumps] { return ++pumps < 1000; })) << c.name;
-        EXPECT_EQ(net().nowMs, 5000u) << c.name;
+        if (c.oneMore) {
+            EXPECT_EQ(net().nowMs, startMs + 500) << c.name;
+        } else {
+            EXPECT_GE(net().nowMs, startMs + NET_BATTLE_WAIT_MS) << c.name;
+            EXPECT_LT(net().nowMs, startMs + NET_BATTLE_WAIT_MS + NET_HANDSHAKE_PAUSE_MS) << c.name;
+        }
         EXPECT_TRUE(net().inbox.empty()) << c.name;
         EXPECT_EQ(static_cast<int>(SentCommands(NT_COMMAND_INPUT).size()), c.selectRequests) << c.name;
         Reset();
@@ -480,7 +489,7 @@ TEST_F(NetSelectAndStart, TheHandshakeGivesUpAfterElevenSecondsWithoutTheStartPa
         {"the peer's connect packets", [](const NetSelectAndStart& t) { return t.PeerBytes({NT_COMMAND_CONNECT, 0, 0}); },
          16, 0},
         {"requests for the last select word", [](const NetSelectAndStart& t) { return t.SelectRequest(1); }, 100, 109},
-        {"late battle packets", [](const NetSelectAndStart& t) { return t.PeerBytes({0, 4, 4}); }, 50, 0},
+        {"samples of an older battle", [](const NetSelectAndStart& t) { return t.PeerBytes({40, 4, 4}); }, 50, 0},
     };
     for (const auto& c : cases) {
         Open(0, 0, true);
@@ -500,6 +509,25 @@ TEST_F(NetSelectAndStart, TheHandshakeGivesUpAfterElevenSecondsWithoutTheStartPa
         for (const int count : SentPerSecond(net())) {
             EXPECT_LE(count, 32 + static_cast<int>(c.answers / 11 + 1)) << c.name;
         }
+        Reset();
+    }
+}
+
+// The peer's start packets were all lost, and it has left its handshake on
+// this side's: its first sample ends the handshake at once, kept for the
+// battle, which takes it without a wait.
+TEST_F(NetSelectAndStart, ThePeersFirstSampleEndsTheHandshakeAndIsKept) {
+    for (const bool taggedPeer : {false, true}) {
+        SCOPED_TRACE(taggedPeer);
+        Open(0, 0, taggedPeer);
+        DeliverSample(0, 300);
+        int pumps = 0;
+        ASSERT_TRUE(RunStartHandshake([&pumps] { return ++pumps < 1000; }));
+        EXPECT_EQ(net().nowMs, 300u);
+        RunFrame(0);
+        RunFrame(1);
+        EXPECT_EQ(inputWords[1], PeerWord(0));
+        EXPECT_EQ(net().nowMs, 300u);
         Reset();
     }
 }
