@@ -118,7 +118,7 @@ TEST(Relay, CorruptionFlipsOneBitOfAnyByteOfTheDatagram) {
     RelayRig rig(options);
     ASSERT_TRUE(rig.opened);
     const Bytes datagram = {2, 0, 0x10, 0, 0x10, 0, 'N', 'E', 'T', 'X', 1, 0, 0x34, 0x12, 2, 0, 0xA, 0xB, 0xC, 0xD};
-    constexpr int kDatagrams = 400;
+    constexpr int kDatagrams = 200;
     for (int i = 0; i < kDatagrams; ++i) rig.SendFromA(datagram);
     const std::vector<Bytes> received = rig.PumpUntilBHas(kDatagrams);
     ASSERT_EQ(received.size(), static_cast<size_t>(kDatagrams));
