@@ -6,6 +6,7 @@
 #include "engine/devices/network.h"
 #include "game/flow/net_select.h"
 #include "game/flow/replay_file.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -161,7 +162,21 @@ enum class HandshakeRead { NOTHING, PACKET, GIVEN_UP };
 struct Handshake {
     uint32_t sincePauseMs = NET_HANDSHAKE_PAUSE_MS;
     uint32_t silentMs = 0;
+    void Pass(uint32_t ms) {
+        sincePauseMs = std::min(NET_HANDSHAKE_PAUSE_MS, sincePauseMs + ms);
+        silentMs += ms;
+    }
 };
+
+// Calls `pumpMessages`, whose time (the window's frame) counts as time the
+// caller waited: datagrams that come between the calls, a peer's connect
+// packet a frame, must not keep a wait from its end.
+bool PumpCounted(const std::function<bool()>& pumpMessages, uint32_t* tookMs) {
+    const uint32_t start = platform::TimeGetTime();
+    const bool goOn = pumpMessages();
+    *tookMs = platform::TimeGetTime() - start;
+    return goOn;
+}
 
 bool IsPeerStart(const NetDatagram& datagram) {
     return datagram.kind != NetDatagramKind::DAMAGED && PeerDialect(datagram).Speaks(datagram) &&
@@ -179,8 +194,7 @@ HandshakeRead ReadHandshakeDatagram(NetDatagram* datagram, Handshake& handshake)
     const uint32_t slice = NET_HANDSHAKE_PAUSE_MS - handshake.sincePauseMs;
     uint32_t remaining = slice;
     const bool read = ReceiveNetDatagram(datagram, &remaining);
-    handshake.sincePauseMs += slice - remaining;
-    handshake.silentMs += slice - remaining;
+    handshake.Pass(slice - remaining);
     if (handshake.silentMs < NET_HANDSHAKE_SILENCE_MS || (read && IsPeerStart(*datagram))) {
         return read ? HandshakeRead::PACKET : HandshakeRead::NOTHING;
     }
@@ -219,8 +233,14 @@ bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
     NetLogLine("[Situation]:Wait for\n");
     Handshake handshake;
     NetDatagram datagram;
+    const auto pump = [&pumpMessages, &handshake] {
+        uint32_t took = 0;
+        const bool goOn = PumpCounted(pumpMessages, &took);
+        handshake.Pass(took);
+        return goOn;
+    };
     for (;;) {
-        if (!pumpMessages() || !NetIsOpen()) return false;
+        if (!pump() || !NetIsOpen()) return false;
         const HandshakeRead read = ReadHandshakeDatagram(&datagram, handshake);
         if (read == HandshakeRead::GIVEN_UP) return false;
         if (read == HandshakeRead::NOTHING) continue;
@@ -246,7 +266,7 @@ bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
     NetLogLine("[Situation]:Scrap needless packet\n");
     handshake.silentMs = 0;
     for (HandshakeRead read = HandshakeRead::NOTHING; read != HandshakeRead::PACKET;) {
-        if (!pumpMessages() || !NetIsOpen()) return false;
+        if (!pump() || !NetIsOpen()) return false;
         if (handshake.silentMs >= NET_BATTLE_WAIT_MS) break;
         read = ReadHandshakeDatagram(&datagram, handshake);
         if (read == HandshakeRead::GIVEN_UP) return false;
@@ -321,7 +341,11 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) 
     uint32_t quiet = NET_END_SILENCE_MS;  // left until the peer counts as silent
     ResendLastSamples();
     bool resentAgain = false;  // once more after a second, when the peer's first request could have come
-    while (left > 0 && quiet > 0 && NetIsOpen() && pumpMessages()) {
+    uint32_t pumped = 0;
+    while (left > 0 && quiet > 0 && NetIsOpen() && PumpCounted(pumpMessages, &pumped)) {
+        left -= std::min(left, pumped);
+        quiet -= std::min(quiet, pumped);
+        if (left == 0 || quiet == 0) break;
         const uint32_t waited = NET_END_WAIT_LIMIT_MS - left;
         if (!resentAgain && waited >= NET_BATTLE_WAIT_MS) {
             ResendLastSamples();
