@@ -18,17 +18,17 @@ constexpr int32_t kBattleFrames = 48;
 // The word this machine samples on a battle frame.
 InputWord LocalWord(int32_t frame) { return static_cast<InputWord>((frame * 0x9E37) & 0x07FF); }
 
-// The datagrams of the input: each a header byte (bits 0-2 the length, bit 3
-// sent from a stranger's address, bits 4-7 the arrival in quarter seconds),
-// then its bytes.
+// The datagrams of the input: each a header byte (bits 0-4 the length, bit 5
+// sent from a stranger's address, bits 6-7 the arrival in seconds), then its
+// bytes.
 void DeliverDatagrams(test::FakeNetwork& network, const uint8_t* data, size_t size) {
     const platform::Ipv4Endpoint stranger{platform::ParseIpv4Address("10.0.0.9"), test::kFakePort};
     size_t at = 0;
     while (at < size) {
         const uint8_t header = data[at++];
-        const size_t length = std::min<size_t>(header & 7, size - at);
-        network.Deliver({data + at, data + at + length}, (header & 8) ? stranger : test::FakePeer(),
-                        (header >> 4) * 250u);
+        const size_t length = std::min<size_t>(header & 0x1F, size - at);
+        network.Deliver({data + at, data + at + length}, (header & 0x20) ? stranger : test::FakePeer(),
+                        (header >> 6) * 1000u);
         at += length;
     }
 }
@@ -41,20 +41,21 @@ void CheckPending(int32_t exchanged) {
     const auto window = NET_FRAME_WINDOW_EXCHANGES * static_cast<int32_t>(netSendInterval);
     for (size_t i = 0; i < netPendingPackets.size(); ++i) {
         const NetPacket& p = netPendingPackets[i];
-        InputWord word;
-        FUZZ_CHECK(DataPacketWord(p, &word) || (p.value == 0 && p.valueCopy == 1));
+        FUZZ_CHECK(p.value == p.valueCopy || (p.value == 0 && p.valueCopy == 1));
         FUZZ_CHECK(p.frame > exchanged && p.frame <= exchanged + window);
         for (size_t k = 0; k < i; ++k) FUZZ_CHECK(netPendingPackets[k].frame != p.frame);
     }
 }
 
-// Every datagram this side sent is a whole packet, and every data packet, an
-// answer to a resend request included, carries the word sampled on its frame.
+// Every datagram this side sent is a whole datagram of this game, and every
+// data packet, an answer to a resend request included, carries the word
+// sampled on its frame, with its frame in the trailer.
 void CheckSent(const test::FakeNetwork& network) {
     for (const test::SentDatagram& d : network.sent) {
-        FUZZ_CHECK(d.bytes.size() == NET_PACKET_SIZE);
-        const NetPacket p = DecodeNetPacket(d.bytes.data());
-        if (p.frame >= 0) FUZZ_CHECK(p == DataPacket(p.frame, LocalWord(p.frame)));
+        const NetDatagram datagram = DecodeNetDatagram(d.bytes.data(), static_cast<int>(d.bytes.size()));
+        FUZZ_CHECK(datagram.kind == NetDatagramKind::GAME);
+        const NetPacket p = datagram.packet;
+        if (p.frame >= 0) FUZZ_CHECK(p == DataPacket(p.frame, LocalWord(p.frame)) && datagram.trailer.tag == p.frame);
     }
 }
 
@@ -117,13 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-// A datagram of the input format: a whole packet from the peer.
-void AddPacket(std::vector<uint8_t>& input, const NetPacket& packet, uint8_t quarterSeconds = 0,
-               bool stranger = false) {
-    uint8_t bytes[NET_PACKET_SIZE];
-    EncodeNetPacket(packet, bytes);
-    input.push_back(static_cast<uint8_t>(NET_PACKET_SIZE | (stranger ? 8 : 0) | quarterSeconds << 4));
-    input.insert(input.end(), bytes, bytes + NET_PACKET_SIZE);
+// A datagram of the input format: a whole packet from the peer, plain or,
+// with a trailer, of this game's.
+void AddPacket(std::vector<uint8_t>& input, const NetPacket& packet, uint8_t seconds = 0, bool stranger = false,
+               const NetTrailer* trailer = nullptr) {
+    uint8_t bytes[NET_DATAGRAM_SIZE];
+    if (trailer) EncodeNetDatagram(packet, *trailer, bytes);
+    else EncodeNetPacket(packet, bytes);
+    const int length = trailer ? NET_DATAGRAM_SIZE : NET_PACKET_SIZE;
+    input.push_back(static_cast<uint8_t>(length | (stranger ? 0x20 : 0) | seconds << 6));
+    input.insert(input.end(), bytes, bytes + length);
 }
 
 InputWord PeerWord(int32_t frame) { return static_cast<InputWord>(frame * 7 + 1); }
@@ -133,16 +137,25 @@ InputWord PeerWord(int32_t frame) { return static_cast<InputWord>(frame * 7 + 1)
 void WriteFuzzSeeds(fuzz::Seeds& seeds) {
     for (uint8_t flags : {0, 3}) {
         const int16_t interval = (flags & 2) ? 3 : 2;
-        // A sound peer: connect (both forms), one select word, the handshake,
-        // then every sample.
+        // A sound peer of this game: connect, one select word, the
+        // handshake, then every sample.
+        NetTrailer trailer;
+        trailer.side = 1 - (flags & 1);
+        trailer.slowLine = (flags >> 1) & 1;
+        trailer.gameTag = 0x1234;
         std::vector<uint8_t> clean{flags};
-        for (int form = 0; form < NET_CONNECT_FORMS; ++form) {
-            AddPacket(clean, ConnectPacket(1 - (flags & 1), (flags >> 1) & 1, 0x1234, form));
+        AddPacket(clean, {NT_COMMAND_CONNECT, 0, 0}, 0, false, &trailer);
+        NetTrailer word = trailer;
+        word.select = true;
+        word.tag = 1;
+        AddPacket(clean, {NT_COMMAND_INPUT, 0x0010, 0}, 0, false, &word);
+        AddPacket(clean, {NT_COMMAND_START, 0, 0}, 0, false, &trailer);
+        AddPacket(clean, {NT_COMMAND_START, 0, 0}, 0, false, &trailer);
+        for (int16_t f = 0; f < kBattleFrames; f += interval) {
+            NetTrailer data = trailer;
+            data.tag = static_cast<uint16_t>(f);
+            AddPacket(clean, DataPacket(f, PeerWord(f)), 0, false, &data);
         }
-        AddPacket(clean, {NT_COMMAND_INPUT, 0x0010, 0});
-        AddPacket(clean, {NT_COMMAND_START, 0, 0});
-        AddPacket(clean, {NT_COMMAND_START, 0, 0});
-        for (int16_t f = 0; f < kBattleFrames; f += interval) AddPacket(clean, DataPacket(f, PeerWord(f)));
         seeds.Add("clean_" + std::to_string(flags), clean);
 
         // A lossy line: a stranger's packet, a late select word after a resend
@@ -152,7 +165,7 @@ void WriteFuzzSeeds(fuzz::Seeds& seeds) {
         AddPacket(lossy, {NT_COMMAND_CONNECT, 0, 0}, 0, true);
         AddPacket(lossy, {NT_COMMAND_CONNECT, 0, 0});
         AddPacket(lossy, {NT_COMMAND_WRECK, 0, 0});
-        AddPacket(lossy, {NT_COMMAND_INPUT, 0x0003, 0}, 14);
+        AddPacket(lossy, {NT_COMMAND_INPUT, 0x0003, 0}, 3);
         AddPacket(lossy, {NT_COMMAND_START, 0, 0});
         AddPacket(lossy, {5, 1, 1});
         AddPacket(lossy, {NT_COMMAND_START, 0, 0});
@@ -161,7 +174,7 @@ void WriteFuzzSeeds(fuzz::Seeds& seeds) {
             const NetPacket sample = DataPacket(f, PeerWord(f));
             if (f % 7 == 2) AddPacket(lossy, {f, sample.value, static_cast<uint16_t>(sample.value ^ 4)});
             if (f % 9 == 4) AddPacket(lossy, {static_cast<int16_t>(f ^ 2), sample.value, sample.valueCopy});
-            AddPacket(lossy, sample, f % 3 == 0 ? 4 : 0);
+            AddPacket(lossy, sample, f % 3 == 0 ? 1 : 0);
             if (f % 4 == 0) AddPacket(lossy, {NT_COMMAND_WRECK, static_cast<uint16_t>(f), 0});
             if (f % 6 == 0) AddPacket(lossy, {NT_COMMAND_BROKEN, static_cast<uint16_t>(f + 40), 0});
         }

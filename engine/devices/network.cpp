@@ -6,39 +6,38 @@
 #include "engine/core/log.h"
 #include "platform/system.h"
 
-std::unique_ptr<platform::UdpSocket> netSocket;
-platform::Ipv4Endpoint netLocalAddress;
-platform::Ipv4Endpoint netPeerAddress;
-uint8_t netConnected;
-uint32_t netSendInterval = 2;
-int32_t netLocalSide;
-FILE* netLogFile;
+NetLayerState netLayer;
+std::unique_ptr<platform::UdpSocket>& netSocket = netLayer.netSocket;
+platform::Ipv4Endpoint& netLocalAddress = netLayer.netLocalAddress;
+platform::Ipv4Endpoint& netPeerAddress = netLayer.netPeerAddress;
+uint8_t& netConnected = netLayer.netConnected;
+uint32_t& netSendInterval = netLayer.netSendInterval;
+int32_t& netLocalSide = netLayer.netLocalSide;
+FILE*& netLogFile = netLayer.netLogFile;
 
 namespace {
 
-NetSocketFactory socketFactory;
-NetWaitHook waitHook = nullptr;
-
 std::unique_ptr<platform::UdpSocket> CreateNetSocket() {
-    return socketFactory ? socketFactory() : platform::CreateUdpSocket();
+    return netLayer.socketFactory ? netLayer.socketFactory() : platform::CreateUdpSocket();
 }
 
 enum class ReadResult { TAKEN, DROPPED, FAILED };
 
-// Reads the next datagram; only one of exactly `size` bytes from the peer's
-// address is taken, anything else leaves the buffer zeroed.
-ReadResult ReadPeerDatagram(void* buffer, int size) {
+// Reads the next datagram; one from the peer's address is taken with its
+// whole length, anything else leaves the buffer zeroed.
+ReadResult ReadPeerDatagram(void* buffer, int size, int* length) {
     platform::Ipv4Endpoint sender{};
-    const int length = netSocket->ReceiveFrom(buffer, static_cast<size_t>(size), &sender);
-    if (length < 0) {
+    const int read = netSocket->ReceiveFrom(buffer, static_cast<size_t>(size), &sender);
+    if (read < 0) {
         std::memset(buffer, 0, static_cast<size_t>(size));
         return ReadResult::FAILED;
     }
     netLocalAddress = sender;
-    if (length != size || sender.address != netPeerAddress.address) {
+    if (sender.address != netPeerAddress.address) {
         std::memset(buffer, 0, static_cast<size_t>(size));
         return ReadResult::DROPPED;
     }
+    if (length) *length = read;
     return ReadResult::TAKEN;
 }
 
@@ -46,7 +45,7 @@ ReadResult ReadPeerDatagram(void* buffer, int size) {
 // them; the hook's time counts as waited.
 platform::SocketWait WaitForReadable(uint32_t* remainingMs) {
     uint32_t& remaining = *remainingMs;
-    if (!waitHook) return netSocket->WaitReadable(&remaining);
+    if (!netLayer.waitHook) return netSocket->WaitReadable(&remaining);
     for (;;) {
         const uint32_t slice = std::min(remaining, NET_WAIT_SLICE_MS);
         uint32_t left = slice;
@@ -54,7 +53,7 @@ platform::SocketWait WaitForReadable(uint32_t* remainingMs) {
         remaining -= slice - left;
         if (result != platform::SocketWait::TIMED_OUT || remaining == 0) return result;
         const uint32_t hookStart = platform::TimeGetTime();
-        waitHook();
+        netLayer.waitHook();
         remaining -= std::min(remaining, platform::TimeGetTime() - hookStart);
     }
 }
@@ -63,7 +62,7 @@ enum class WaitResult { TAKEN, TIMED_OUT, FAILED };
 
 // Waits up to *remainingMs for a datagram from the peer, dropping others, and
 // leaves the time not waited in *remainingMs.
-WaitResult WaitForPeerDatagram(void* buffer, int size, uint32_t* remainingMs) {
+WaitResult WaitForPeerDatagram(void* buffer, int size, uint32_t* remainingMs, int* length) {
     uint32_t& remaining = *remainingMs;
     for (;;) {
         switch (WaitForReadable(&remaining)) {
@@ -74,7 +73,7 @@ WaitResult WaitForPeerDatagram(void* buffer, int size, uint32_t* remainingMs) {
         case platform::SocketWait::READABLE:
             break;
         }
-        switch (ReadPeerDatagram(buffer, size)) {
+        switch (ReadPeerDatagram(buffer, size, length)) {
         case ReadResult::TAKEN:
             return WaitResult::TAKEN;
         case ReadResult::FAILED:
@@ -123,16 +122,14 @@ bool NetSend(const void* data, int length) {
     return true;
 }
 
-bool NetReceive(void* buffer, int size, int checkPending) {
+bool NetReceive(void* buffer, int size, int checkPending, int* length) {
     std::memset(buffer, 0, static_cast<size_t>(size));
     if (!NetIsOpen()) return false;
     if (checkPending == 1) {
-        uint32_t noWait = 0;
-        if (netSocket->WaitReadable(&noWait) != platform::SocketWait::READABLE) return false;
-        return ReadPeerDatagram(buffer, size) == ReadResult::TAKEN;
+        return NetPending() && ReadPeerDatagram(buffer, size, length) == ReadResult::TAKEN;
     }
     uint32_t remaining = NET_RECEIVE_TIMEOUT_MS;
-    switch (WaitForPeerDatagram(buffer, size, &remaining)) {
+    switch (WaitForPeerDatagram(buffer, size, &remaining, length)) {
     case WaitResult::TAKEN:
         return true;
     case WaitResult::FAILED:
@@ -145,15 +142,21 @@ bool NetReceive(void* buffer, int size, int checkPending) {
     return false;
 }
 
-bool NetReceiveWait(void* buffer, int size, uint32_t seconds) {
+bool NetReceiveWait(void* buffer, int size, uint32_t seconds, int* length) {
     uint32_t milliseconds = static_cast<uint32_t>(std::min<uint64_t>(seconds * 1000ull, UINT32_MAX));
-    return NetReceiveWithin(buffer, size, &milliseconds);
+    return NetReceiveWithin(buffer, size, &milliseconds, length);
 }
 
-bool NetReceiveWithin(void* buffer, int size, uint32_t* remainingMs) {
+bool NetReceiveWithin(void* buffer, int size, uint32_t* remainingMs, int* length) {
     std::memset(buffer, 0, static_cast<size_t>(size));
     if (!NetIsOpen()) return false;
-    return WaitForPeerDatagram(buffer, size, remainingMs) == WaitResult::TAKEN;
+    return WaitForPeerDatagram(buffer, size, remainingMs, length) == WaitResult::TAKEN;
+}
+
+bool NetPending() {
+    if (!NetIsOpen()) return false;
+    uint32_t noWait = 0;
+    return netSocket->WaitReadable(&noWait) == platform::SocketWait::READABLE;
 }
 
 void NetWait(uint32_t milliseconds) {
@@ -166,10 +169,10 @@ void NetLogLine(const char* text) {
     if (netLogFile) std::fputs(text, netLogFile);
 }
 
-void SetNetWaitHook(NetWaitHook hook) { waitHook = hook; }
+void SetNetWaitHook(NetWaitHook hook) { netLayer.waitHook = hook; }
 
 void SetNetSocketFactory(NetSocketFactory factory) {
     NetClose();
     netSocket.reset();
-    socketFactory = std::move(factory);
+    netLayer.socketFactory = std::move(factory);
 }

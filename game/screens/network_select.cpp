@@ -79,9 +79,9 @@ bool LocalDecideLocked(InputWord word, InputWord previous) {
 // screen starts from words of 0, and so does this one's then.
 void StartButtonsAtConnection() {
     for (int side = 0; side < 2; ++side) {
-        inputWords[side] = netPeerExtended ? INPUT_ALL_BUTTONS : 0;
+        inputWords[side] = NetSelectFirstWord();
         std::fill(std::begin(buttonStates[side]), std::end(buttonStates[side]),
-                  netPeerExtended ? BUTTON_STATE_HELD : BUTTON_STATE_UP);
+                  inputWords[side] != 0 ? BUTTON_STATE_HELD : BUTTON_STATE_UP);
     }
 }
 

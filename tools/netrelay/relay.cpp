@@ -100,8 +100,9 @@ void Relay::Forward(Direction& direction, std::vector<uint8_t> datagram) {
         ++counts_.dropped;
         return;
     }
-    if (damage && datagram.size() >= 6) {
-        datagram[flip % 6] ^= static_cast<uint8_t>(1u << (flip / 6 % 8));
+    if (damage && !datagram.empty()) {
+        const size_t size = datagram.size();
+        datagram[flip % size] ^= static_cast<uint8_t>(1u << (flip / size % 8));
         ++counts_.corrupted;
     }
     if (hold && !direction.held) {

@@ -12,9 +12,10 @@
 // A lossy datagram relay between two network peers on this machine, for tests
 // of network play: peer A sends to the relay's port A, which forwards out of
 // port B to peer B, and back the other way. Every datagram may be dropped,
-// duplicated, held back behind the next one, or have one bit of its first six
+// duplicated, held back behind the next one, or have one bit of any of its
 // bytes flipped (any field of a packet: its frame or command, its word or the
-// word's copy), and every copy sent may be delayed, by a time that varies
+// word's copy, and any byte of a trailer after them), and every copy sent may
+// be delayed, by a time that varies
 // around a mean (which reorders datagrams close together as a real line
 // does). The faults come from one seeded generator, so a run is repeatable
 // for the same order of datagrams. Each peer is a host of its own (loopback

@@ -123,21 +123,36 @@ TEST_F(NetworkLayer, TimedWaitClosesNothingAndCanBeRepeated) {
     EXPECT_EQ(net().closes, 0);
 }
 
-TEST_F(NetworkLayer, DatagramsFromAnotherAddressOrOfAnotherSizeAreDropped) {
+// Only the peer's address counts (any port); its datagrams are read whole,
+// whatever their size, with their length: a longer one than the buffer is cut
+// and tells its whole length.
+TEST_F(NetworkLayer, DatagramsFromAnotherAddressAreDroppedAndThePeersAreReadWithTheirLength) {
     const platform::Ipv4Endpoint stranger{platform::ParseIpv4Address("192.0.2.7"), test::kFakePort};
     const platform::Ipv4Endpoint peerOtherPort{test::FakePeer().address, 1234};
     net().Deliver({9, 9, 9, 9, 9, 9}, stranger);
-    net().Deliver({7, 7, 7, 7, 7});  // short
-    net().Deliver({7, 7, 7, 7, 7, 7, 7});  // long
-    net().Deliver(Bytes{});                 // empty
+    net().Deliver({7, 7, 7, 7, 7});           // short
+    net().Deliver({7, 7, 7, 7, 7, 7, 7, 7});  // long
+    net().Deliver(Bytes{});                   // empty
     net().Deliver(kDatagram, peerOtherPort, 200);
 
     // A poll reads one datagram and reports nothing for a dropped one.
-    EXPECT_FALSE(NetReceive(buffer.data(), 6, 1));
+    int length = -1;
+    EXPECT_FALSE(NetReceive(buffer.data(), 6, 1, &length));
     EXPECT_EQ(buffer, kZeros);
-    // A wait goes on past the dropped ones to the peer's datagram (any port).
-    EXPECT_TRUE(NetReceiveWait(buffer.data(), 6, 1));
+    EXPECT_EQ(length, -1);
+    const struct {
+        Bytes bytes;
+        int length;
+    } taken[] = {{{7, 7, 7, 7, 7, 0}, 5}, {{7, 7, 7, 7, 7, 7}, 8}, {kZeros, 0}};
+    for (const auto& t : taken) {
+        EXPECT_TRUE(NetReceive(buffer.data(), 6, 1, &length));
+        EXPECT_EQ(buffer, t.bytes);
+        EXPECT_EQ(length, t.length);
+    }
+    // A wait goes on to the peer's datagram (any port).
+    EXPECT_TRUE(NetReceiveWait(buffer.data(), 6, 1, &length));
     EXPECT_EQ(buffer, kDatagram);
+    EXPECT_EQ(length, 6);
     EXPECT_EQ(net().nowMs, 200u);
     EXPECT_TRUE(net().inbox.empty());
 }

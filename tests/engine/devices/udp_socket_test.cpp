@@ -107,14 +107,18 @@ TEST(NetworkOverLoopback, PeerOnTheSamePortExchangesDatagrams) {
     EXPECT_EQ(buffer, packet);
     EXPECT_EQ(netLocalAddress.address, kLoopback);  // the sender of the datagram read
 
-    // An empty datagram does not block the polls behind it.
+    // An empty datagram is read, with its length, and does not block the
+    // polls behind it.
     EXPECT_TRUE(NetSend(packet.data(), 0));
     EXPECT_TRUE(NetSend(packet.data(), 6));
     NetWait(1000);
-    EXPECT_FALSE(NetReceive(buffer.data(), 6, 1));
+    int length = -1;
+    EXPECT_TRUE(NetReceive(buffer.data(), 6, 1, &length));
+    EXPECT_EQ(length, 0);
     NetWait(1000);
-    EXPECT_TRUE(NetReceive(buffer.data(), 6, 1));
+    EXPECT_TRUE(NetReceive(buffer.data(), 6, 1, &length));
     EXPECT_EQ(buffer, packet);
+    EXPECT_EQ(length, 6);
     NetClose();
     NetClose();
     EXPECT_FALSE(NetIsOpen());

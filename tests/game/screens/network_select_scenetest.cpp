@@ -29,13 +29,17 @@
 
 namespace {
 
-NetPacket SelectWord(InputWord word, uint16_t period) {
-    return {NT_COMMAND_INPUT, word, static_cast<uint16_t>(word ^ (period & 0xFF) * 0x101)};
-}
-
-std::vector<uint8_t> Bytes(const NetPacket& packet) {
-    std::vector<uint8_t> bytes(NET_PACKET_SIZE);
-    EncodeNetPacket(packet, bytes.data());
+// A datagram of this game's from a peer on `side` with `gameTag`: a connect
+// packet, or a select word of `period`.
+std::vector<uint8_t> PeerDatagram(const NetPacket& packet, int32_t side, uint16_t gameTag, uint16_t period = 0) {
+    NetTrailer trailer;
+    trailer.side = side;
+    trailer.slowLine = config.slowLine != 0;
+    trailer.gameTag = gameTag;
+    trailer.select = packet.frame == NT_COMMAND_INPUT;
+    trailer.tag = period;
+    std::vector<uint8_t> bytes(NET_DATAGRAM_SIZE);
+    EncodeNetDatagram(packet, trailer, bytes.data());
     return bytes;
 }
 
@@ -51,7 +55,9 @@ protected:
         std::strcpy(config.peerHost, "127.0.0.1");
         config.port = test::kFakePort;
         winCounts[0] = winCounts[1] = 0;
-        net().onSend = [this](const test::SentDatagram& d) { AnswerAsPeer(DecodeNetPacket(d.bytes.data())); };
+        net().onSend = [this](const test::SentDatagram& d) {
+            AnswerAsPeer(DecodeNetDatagram(d.bytes.data(), static_cast<int>(d.bytes.size())));
+        };
     }
 
     test::FakeNetwork& net() { return transport.network(); }
@@ -61,26 +67,25 @@ protected:
     // its own (the other side, the same line), sends its word of each period
     // when this side's comes, and answers a request with the word of the
     // period it names.
-    void AnswerAsPeer(const NetPacket& packet) {
+    void AnswerAsPeer(const NetDatagram& datagram) {
+        const NetPacket& packet = datagram.packet;
         if (packet.frame == NT_COMMAND_CONNECT && peerPresent && !peerRestarting) {
-            net().Deliver(Bytes(PeerConnectPacket()));
+            net().Deliver(PeerConnectPacket());
         }
         if (peerRestarting) {
             // Its new game looks for this side, a frame later, with a new tag.
-            net().Deliver(Bytes(PeerConnectPacket()), test::FakePeer(), 16);
+            net().Deliver(PeerConnectPacket(), test::FakePeer(), 16);
             return;
         }
         if (packet.frame == NT_COMMAND_INPUT) {
-            const auto period = static_cast<uint16_t>((packet.value ^ packet.valueCopy) & 0xFF);  // short tests
+            const uint16_t period = datagram.trailer.tag;
             if (period >= silentFromPeriod) return;
             peerWords.resize(std::max<size_t>(peerWords.size(), period + 1u));
             peerWords[period] = script ? script(period) : 0;
-            net().Deliver(Bytes(SelectWord(peerWords[period], period)), test::FakePeer(), peerDelayMs);
+            net().Deliver(PeerWord(period), test::FakePeer(), peerDelayMs);
         }
-        const auto asked = static_cast<uint16_t>(packet.valueCopy & 0xFF);
-        if (packet.frame == NT_COMMAND_WRECK && asked < peerWords.size()) {
-            net().Deliver(Bytes(SelectWord(peerWords[asked], asked)));
-        }
+        const uint16_t asked = datagram.trailer.tag;
+        if (packet.frame == NT_COMMAND_WRECK && asked < peerWords.size()) net().Deliver(PeerWord(asked));
     }
 
     // Enters the screen and runs to the connection; with `letGo`, on to the
@@ -134,14 +139,15 @@ protected:
     test::FakeTransport transport;
     PeerScript script;
     std::vector<InputWord> peerWords;
-    // The peer's next connect packet: the other side, the same line, its tag,
-    // the two forms in turn.
-    NetPacket PeerConnectPacket() {
-        return ConnectPacket(1 - config.localSide, config.slowLine, peerTag, peerConnectPackets++ % NET_CONNECT_FORMS);
+    // The peer's connect packet and its words: the other side, the same line, its tag.
+    std::vector<uint8_t> PeerConnectPacket() const {
+        return PeerDatagram({NT_COMMAND_CONNECT, 0, 0}, 1 - config.localSide, peerTag);
+    }
+    std::vector<uint8_t> PeerWord(uint16_t period) const {
+        return PeerDatagram({NT_COMMAND_INPUT, peerWords[period], 0}, 1 - config.localSide, peerTag, period);
     }
 
     bool peerPresent = true;
-    int peerConnectPackets = 0;
     uint16_t peerTag = 7;
     bool peerRestarting = false;  // sends only its new game's connect packets
     uint16_t silentFromPeriod = UINT16_MAX;
@@ -265,7 +271,7 @@ TEST_F(NetworkSelectTest, APeerThatStartsItsGameAnewIsConnectedAgainFromTheStart
     EXPECT_EQ(selectScreen.cursor[1], 1);
     ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CHARACTER; }, 5));
     EXPECT_EQ(netConnected, 1);
-    EXPECT_EQ(netPeerAnnouncement, ConnectAnnouncement(1, 0, 8));
+    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(8));
     EXPECT_EQ(selectScreen.netFrameCounter, 2);
     EXPECT_EQ(buttonStates[0][BUTTON_LEFT], BUTTON_STATE_HELD) << "as at a first connection";
     ASSERT_TRUE(RunUntilApplied(1));
@@ -280,10 +286,9 @@ TEST_F(NetworkSelectTest, APeerThatStartsItsGameAnewIsConnectedAgainFromTheStart
 // and shows "disconnected" instead of "connecting", and X still leaves.
 TEST_F(NetworkSelectTest, APeerOnTheSameSideIsNotConnectedTo) {
     peerPresent = false;
-    int peerPackets = 0;
-    net().onSend = [this, &peerPackets](const test::SentDatagram& d) {
+    net().onSend = [this](const test::SentDatagram& d) {
         if (DecodeNetPacket(d.bytes.data()).frame != NT_COMMAND_CONNECT) return;
-        net().Deliver(Bytes(ConnectPacket(0, 0, 7, peerPackets++ % NET_CONNECT_FORMS)));
+        net().Deliver(PeerDatagram({NT_COMMAND_CONNECT, 0, 0}, 0, 7));
     };
     config.localSide = 0;
     config.slowLine = 0;

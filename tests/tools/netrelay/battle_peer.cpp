@@ -148,12 +148,12 @@ bool Connect(const NetSettings& settings) {
     const auto start = std::chrono::steady_clock::now();
     for (int attempt = 0; attempt < tries; ++attempt) {
         SendConnectPacket();
-        uint8_t bytes[NET_PACKET_SIZE];
-        if (NetReceive(bytes, NET_PACKET_SIZE, 1)) {
-            const NetPacket packet = DecodeNetPacket(bytes);
+        NetDatagram datagram;
+        if (PollNetDatagram(&datagram) && datagram.kind == NetDatagramKind::GAME) {
+            const NetPacket packet = datagram.packet;
             if (packet.frame == NT_COMMAND_CONNECT || packet.frame == NT_COMMAND_START) {
                 netConnected = 1;
-                netPeerExtended = true;
+                netExchange.netPeerDialect = NetDialect::Of(datagram);
                 TellConnected();
                 return true;
             }

@@ -193,11 +193,12 @@ TEST_F(PeerLoss, AGameKilledAfterBothDecidedIsGivenUpInTheStartHandshakeAndAFres
 }
 
 // Both decide the match; side 1 is killed on its versus screen and started
-// again once side 0 is in its start handshake. The new game's connect packet
-// ends that handshake at once (it seeks a new match, which side 0 cannot give
-// from its battle); side 0 leaves its lone battle for the title and network
+// again once side 0 is in its start handshake. The new game's connect packets
+// change nothing there (only the battle's own packets count in the handshake:
+// a connect packet may be a stray one); side 0 gives the old game up after
+// the handshake's silence, leaves its lone battle for the title and network
 // play, where the new game has waited on "connecting", and the two play.
-TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersStartHandshakeEndsItAndAFreshMatchPlays) {
+TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersStartHandshakeIsGivenUpThereAndAFreshMatchPlays) {
     ASSERT_NO_FATAL_FAILURE(BothDecideAndSideOneStopsOnItsVersusScreen());
     Peer& a = *a_;
     ASSERT_TRUE(WaitForLine(a, "start handshake")) << ReadText(a.log);
@@ -205,8 +206,9 @@ TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersStartHandshakeEndsItAndAFreshMa
     Peer& again = rig.Start("b_again", 1, {});
     ASSERT_TRUE(WaitForLine(a, "back at the title")) << ReadText(a.log);
     int connected = -1;
-    EXPECT_LT(HandshakeTime(ReadText(a.log), &connected), kHandshakeSilence)
-        << "ended by the new game's connect packet, not by the silence";
+    const std::chrono::milliseconds handshake = HandshakeTime(ReadText(a.log), &connected);
+    EXPECT_GE(handshake, kHandshakeSilence) << "the new game's connect packets did not end it";
+    EXPECT_LT(handshake, kHandshakeSilence + std::chrono::seconds(30));
     EXPECT_EQ(connected, 0);
     ExpectTheSameFreshMatch(rig, a, again);
 }

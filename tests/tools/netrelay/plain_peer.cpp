@@ -1,8 +1,10 @@
 // plain_peer: side 1 of a network match that speaks only the plain packet
 // format: 6-byte little-endian datagrams {frame or command, value, copy},
-// connect packets {-11, 0, 0}, select words {-30, word, 0}, requests {-40,
-// frame, 0} and {-50, frame, 0}, start packets {-13, 0, 0} and data packets
-// {frame, word, word}. Its connect step, select exchange, start handshake and
+// connect packets {-11, 0, c}, select words {-30, word, c}, requests {-40,
+// frame, c} and {-50, frame, c}, start packets {-13, 0, c} and data packets
+// {frame, word, word}, where c, the copy field the format leaves unused in
+// commands, follows the rule named on the command line. Of each datagram it
+// reads six bytes, as a receive into a six-byte buffer does. Its connect step, select exchange, start handshake and
 // battle exchange are its own, as the packet tables and their rules give
 // them; none of the game's network code runs. The game's scenes give it the
 // picture and the battle: its select screen is its own small copy of the
@@ -11,7 +13,10 @@
 // put in by this program, so that the state hash of every battle frame can
 // be compared with the other machine's.
 //
-//   plain_peer PEER_PORT SLOW_LINE HASH_FILE
+//   plain_peer PEER_PORT SLOW_LINE HASH_FILE [COPY_RULE]
+//
+// COPY_RULE: zero (the default), ffff, constant (0x1234) or random (a new
+// value per packet).
 //
 // It binds a port the system chooses, sends to 127.0.0.1:PEER_PORT (the
 // relay's), and prints how the match went ("outcome battle ..." or "outcome
@@ -24,9 +29,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,15 +61,19 @@ struct Packet {
     uint16_t value = 0, copy = 0;
 };
 
-// The line to the other machine: one socket, every datagram of 6 bytes from
-// 127.0.0.1 taken, anything else dropped.
+// The line to the other machine: one socket, the first six bytes of every
+// datagram taken.
 class Line {
 public:
     bool Open(uint16_t peerPort) {
         peerPort_ = peerPort;
         return socket_->Open(0);
     }
+    // The copy field of every command sent.
+    std::function<uint16_t()> commandCopy = [] { return uint16_t{0}; };
+
     void Send(Packet p) {
+        if (p.frame < 0) p.copy = commandCopy();
         const uint16_t fields[3] = {static_cast<uint16_t>(p.frame), p.value, p.copy};
         uint8_t bytes[6];
         for (int i = 0; i < 3; ++i) {
@@ -78,9 +89,12 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             uint32_t wait = left > 0 ? static_cast<uint32_t>(left) : 0;
             if (socket_->WaitReadable(&wait) != platform::SocketWait::READABLE) return std::nullopt;
-            uint8_t bytes[16];
+            // As the packet format's receive does: six bytes into a six-byte
+            // buffer, the rest of a longer datagram dropped; a shorter one
+            // leaves zeros.
+            uint8_t bytes[6] = {};
             platform::Ipv4Endpoint from{};
-            if (socket_->ReceiveFrom(bytes, sizeof bytes, &from) != 6) continue;
+            if (socket_->ReceiveFrom(bytes, sizeof bytes, &from) < 0) continue;
             const auto field = [&bytes](int i) { return static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
             return Packet{static_cast<int16_t>(field(0)), field(1), field(2)};
         }
@@ -171,23 +185,25 @@ struct SelectRules {
 
 const int32_t kStages[18] = {0, 1, 2, 3, 4, 5, 6, 8, 7, 0, 1, 2, 3, 4, 5, 6, 8, 7};
 
-// One period's wait for the other machine's select word: three tries of 3
-// seconds, a request after the first two; a request is answered with this
-// period's word. A start packet once the match is decided: it has left.
+// One period's wait for the other machine's select word: waits of 3 seconds,
+// each begun again by any packet; a request after the first two time-outs,
+// the third gives up. A request is answered with this period's word. A start
+// packet once the match is decided: it has left.
 enum class Wait { WORD, LEFT, LOST };
 Wait ReceiveSelectWord(InputWord mine, bool decided, InputWord* word) {
-    for (int tries = 1;; ++tries) {
-        const auto deadline = In(3000);
-        while (const std::optional<Packet> p = line.Receive(deadline)) {
-            if (p->frame == kInput) {
-                *word = p->value;
-                return Wait::WORD;
-            }
-            if (p->frame == kWreck) line.Send({kInput, mine, 0});
-            if (p->frame == kStart && decided) return Wait::LEFT;
+    for (int timeouts = 0;;) {
+        const std::optional<Packet> p = line.Receive(In(3000));
+        if (!p) {
+            if (++timeouts == 3) return Wait::LOST;
+            line.Send({kWreck, 0, 0});
+            continue;
         }
-        if (tries == 3) return Wait::LOST;
-        line.Send({kWreck, 0, 0});
+        if (p->frame == kInput) {
+            *word = p->value;
+            return Wait::WORD;
+        }
+        if (p->frame == kWreck) line.Send({kInput, mine, 0});
+        if (p->frame == kStart && decided) return Wait::LEFT;
     }
 }
 
@@ -218,27 +234,24 @@ bool SelectMatch(SelectRules* rules) {
     return false;
 }
 
-// The start handshake: a start packet every 32 ms and one datagram read,
-// until the other machine's start packet; then one more datagram dropped.
+// The start handshake: a 32 ms pause, a start packet and one datagram read,
+// until the other machine's start packet; then it reads, sending nothing,
+// until one more datagram has come, and drops it. The format gives it no
+// time-out; a minute of either is a hang here.
 bool Handshake() {
     for (int tries = 0; tries < 2000; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(32));
         line.Send({kStart, 0, 0});
         const std::optional<Packet> p = line.Poll();
-        if (p && p->frame == kStart) {
-            for (int more = 0; more < 2000; ++more) {
-                if (line.Receive(In(32))) return true;
-                line.Send({kStart, 0, 0});
-            }
-            return false;
-        }
+        if (p && p->frame == kStart) return line.Receive(In(60000)).has_value();
     }
     return false;
 }
 
 // The battle exchange of the other side's word sampled on frame `expected`,
-// on battle frame `battleFrame`: the kept packets first, else 1-second waits
-// with a request after each, the 11th giving up. Old packets and commands
+// on battle frame `battleFrame`: the kept packets first, else 1-second waits,
+// each begun again by any packet, with a request after each time-out, the
+// 11th giving up. Old packets and commands
 // answer requests from this side's samples; the awaited frame is taken when
 // its copies agree, else asked for with {-50, frame, 0}; a later packet of a
 // sampling frame at most two exchanges ahead is kept; any other frame number
@@ -254,9 +267,9 @@ public:
             return true;
         }
         for (int timeouts = 0; timeouts < 11;) {
-            const auto deadline = In(1000);
-            while (const std::optional<Packet> p = line.Receive(deadline)) {
+            if (const std::optional<Packet> p = line.Receive(In(1000))) {
                 if (Take(*p, expected, battleFrame, word)) return true;
+                continue;
             }
             line.Send({kWreck, static_cast<uint16_t>(expected), 0});
             ++timeouts;
@@ -315,6 +328,18 @@ InputWord BattleKeys(int32_t frame) {
 // As battle_peer seeds both peers before the battle.
 constexpr unsigned kStartUpSeed = 20050220;
 
+// The copy-field rules of the commands this peer sends, by name.
+std::function<uint16_t()> CopyRule(const std::string& name) {
+    if (name == "zero") return [] { return uint16_t{0}; };
+    if (name == "ffff") return [] { return uint16_t{0xFFFF}; };
+    if (name == "constant") return [] { return uint16_t{0x1234}; };
+    if (name == "random") {
+        auto random = std::make_shared<std::mt19937>(std::random_device{}());
+        return [random] { return static_cast<uint16_t>((*random)()); };
+    }
+    return nullptr;
+}
+
 int Fail(const char* what) {
     std::printf("outcome failed %s\n", what);
     std::fflush(stdout);
@@ -324,10 +349,12 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: plain_peer PEER_PORT SLOW_LINE HASH_FILE\n");
+    const std::function<uint16_t()> copyRule = CopyRule(argc == 5 ? argv[4] : "zero");
+    if ((argc != 4 && argc != 5) || !copyRule) {
+        std::fprintf(stderr, "usage: plain_peer PEER_PORT SLOW_LINE HASH_FILE [zero|ffff|constant|random]\n");
         return 2;
     }
+    line.commandCopy = copyRule;
     interval = std::atoi(argv[2]) != 0 ? 3 : 2;
     // The battle samples this machine's side every `interval` frames; off the
     // network it sends nothing itself.

@@ -1,7 +1,8 @@
 // Whole matches between the game (battle_peer --select, side 0) and a peer
 // that speaks only the plain packet format (plain_peer, side 1), through a
-// relay that loses, duplicates, holds back, delays and damages the battle's
-// datagrams. The plain select exchange has no way to tell a lost, repeated
+// relay that loses, duplicates, holds back, delays and damages (any byte) the
+// battle's datagrams; one match for each rule of the copy field of the plain
+// peer's commands. The plain select exchange has no way to tell a lost, repeated
 // or damaged select word from the next one, so the relay only delays the
 // select screen's packets. Both machines must choose the same match and
 // compute the same battle, frame by frame, to its end.
@@ -24,7 +25,7 @@ struct PlainMatch {
 };
 
 PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
-                           const std::string& slowLine) {
+                           const std::string& slowLine, const std::string& copyRule) {
     PlainMatch match;
     match.relay = Spawn({NETRELAY_PATH, "--seed", seed, "--loss", "0.01", "--duplicate", "0.05", "--reorder", "0.05",
                          "--corrupt", "0.02", "--delay-ms", "10", "--jitter-ms", "5", "--spare-select", "1",
@@ -39,7 +40,7 @@ PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, co
     match.game = Spawn({BATTLE_PEER_PATH, "--select", "0", "0", portA, slowLine, match.gameHashes,
                         dir.file(name + "_game.rpl")},
                        dir.file(name + "_game.txt"), dir.file(name + "_game_log.txt"));
-    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes}, dir.file(name + "_plain.txt"));
+    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule}, dir.file(name + "_plain.txt"));
     return match;
 }
 
@@ -49,11 +50,24 @@ TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRela
         const char* name;
         const char* seed;
         const char* slowLine;
-    } cases[] = {{"plain31", "31", "0"}, {"plain32", "32", "1"}};
-    PlainMatch matches[2];
-    for (int i = 0; i < 2; ++i) matches[i] = StartPlainMatch(dir, cases[i].name, cases[i].seed, cases[i].slowLine);
+        const char* copyRule;
+    } cases[] = {{"plain31", "31", "0", "zero"},
+                 {"plain32", "32", "1", "ffff"},
+                 {"plain33", "33", "0", "constant"},
+                 {"plain34", "34", "1", "random"}};
+    constexpr int kMatches = 4;
+    PlainMatch matches[kMatches];
+    // Two matches at a time.
+    for (int i = 0; i < kMatches; ++i) {
+        if (i >= 2) {
+            const auto previousDeadline = std::chrono::steady_clock::now() + kHangGuard;
+            Wait(matches[i - 2].plain, previousDeadline);
+            Wait(matches[i - 2].game, previousDeadline);
+        }
+        matches[i] = StartPlainMatch(dir, cases[i].name, cases[i].seed, cases[i].slowLine, cases[i].copyRule);
+    }
     const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kMatches; ++i) {
         SCOPED_TRACE(cases[i].name);
         PlainMatch& m = matches[i];
         ASSERT_GT(m.game.pid, 0);

@@ -1,0 +1,365 @@
+#include "game/flow/net_battle.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/devices/network.h"
+#include "game/flow/net_select.h"
+#include "game/flow/replay_file.h"
+#include "platform/system.h"
+
+namespace {
+
+// The trailer of a battle data packet: its frame, a check of the frame field.
+void SendData(int32_t frame, InputWord word) {
+    NetTrailer trailer = OwnTrailer();
+    trailer.tag = static_cast<uint16_t>(frame);
+    SendNetPacket(DataPacket(frame, word), trailer);
+}
+
+// A start packet that answers the peer's; this game's peer answers no answer.
+void SendStartAnswer() {
+    NetTrailer trailer = OwnTrailer();
+    trailer.answer = true;
+    SendNetPacket({NT_COMMAND_START, 0, 0}, trailer);
+}
+
+bool IsResendRequest(const NetPacket& packet) {
+    return packet.frame == NT_COMMAND_WRECK || packet.frame == NT_COMMAND_BROKEN;
+}
+
+// Whether a data packet's frame can be that of a sound peer while the word of
+// frame `expected` is awaited: a sampling frame, not older, and at most
+// NET_FRAME_WINDOW_EXCHANGES exchanges ahead.
+bool InFrameWindow(int32_t frame, int32_t expected) {
+    const int32_t interval = static_cast<int32_t>(netSendInterval);
+    return frame % interval == 0 && frame >= expected && frame <= expected + NET_FRAME_WINDOW_EXCHANGES * interval;
+}
+
+// A resend request (WRECK or BROKEN) is answered with the word sampled on its
+// frame; one for a frame not sampled (or not yet), and any other old packet or
+// command, is ignored.
+bool AnswerResendRequest(const NetPacket& packet) {
+    if (!IsResendRequest(packet)) return false;
+    const auto sample = netSentSamples.find(packet.value);
+    if (sample == netSentSamples.end()) return false;
+    SendData(packet.value, sample->second);
+    return true;
+}
+
+// The peer waits for this side's last samples one exchange behind at most;
+// the packets of the last two may have been lost before it could ask.
+void ResendLastSamples() {
+    auto sample = netSentSamples.rbegin();
+    for (int n = 0; n < 2 && sample != netSentSamples.rend(); ++n, ++sample) SendData(sample->first, sample->second);
+}
+
+// This side's request for the word of `expected`. Its last samples go with
+// it: a peer that lost one of them and waits for it would not ask while
+// requests keep cutting its waits short (a request for a frame it has not
+// sampled is ignored, and only a wait that runs out asks).
+void AskForFrame(NetCommand command, int32_t expected) {
+    SendNetPacket({command, static_cast<uint16_t>(expected), 0});
+    WriteLog(command == NT_COMMAND_WRECK ? "NT_COMMAND_WRECK\n" : "NT_COMMAND_BROKEN\n");
+    ResendLastSamples();
+}
+
+// Keeps a packet that came ahead of its frame, unless the list is full (the
+// resend request recovers it). A second packet for a kept frame with another
+// word means one of the two had its frame field damaged: the frame's entry
+// then keeps no word (its copies made unequal), so no later copy of either
+// is taken, and the frame is asked for when due.
+void KeepPendingPacket(const NetPacket& packet) {
+    const auto kept = std::find_if(netPendingPackets.begin(), netPendingPackets.end(),
+                                   [&packet](const NetPacket& p) { return p.frame == packet.frame; });
+    if (kept != netPendingPackets.end()) {
+        if (kept->value != packet.value) *kept = {packet.frame, 0, 1};
+        return;
+    }
+    if (netPendingPackets.size() >= NET_PENDING_CAPACITY) return;
+    netPendingPackets.push_back(packet);
+    WriteLog("PUSH\n");
+}
+
+// Takes the kept packet of `expected` into *word, dropping the kept packets
+// that are older and can never be used.
+bool TakePendingPacket(int32_t expected, InputWord* word) {
+    std::erase_if(netPendingPackets, [expected](const NetPacket& p) { return p.frame < expected; });
+    const auto kept = std::find_if(netPendingPackets.begin(), netPendingPackets.end(),
+                                   [expected](const NetPacket& p) { return p.frame == expected; });
+    if (kept == netPendingPackets.end()) return false;
+    const bool usable = kept->value == kept->valueCopy;
+    if (usable) *word = kept->value;
+    netPendingPackets.erase(kept);
+    return usable;
+}
+
+// A sound copy of a word this side has taken already: a late duplicate.
+bool IsLateDuplicate(const NetPacket& packet) {
+    const auto taken = netExchange.netReceivedSamples.find(packet.frame);
+    return packet.value == packet.valueCopy && taken != netExchange.netReceivedSamples.end() &&
+           taken->second == packet.value;
+}
+
+// What one wait for the peer's word of a frame has done.
+struct BattleWait {
+    int32_t expected;
+    bool asked = false;               // NT_COMMAND_BROKEN sent in this wait
+    AnswerOncePerQueue startAnswer;   // owed to the peer's start packets
+    void AskDamaged() {
+        if (!asked) AskForFrame(NT_COMMAND_BROKEN, expected);
+        asked = true;
+    }
+};
+
+// A data packet of the peer's: true when it is the awaited word (in *word);
+// else it is kept or dropped. The awaited frame's packet with unequal copies,
+// or a plain packet whose frame field is outside the window, may have been
+// the awaited one, damaged: the frame is asked for at once. This game's datagrams carry a CRC, so one outside
+// the window is a late or stray one, and is dropped.
+bool TakeDataPacket(const NetDatagram& datagram, const NetDialect& dialect, BattleWait& wait, InputWord* word) {
+    const NetPacket& packet = datagram.packet;
+    if (!InFrameWindow(packet.frame, wait.expected)) {
+        if (!dialect.tagged() && !IsLateDuplicate(packet)) wait.AskDamaged();
+    } else if (packet.frame > wait.expected) {
+        if (dialect.SoundData(datagram)) KeepPendingPacket(packet);  // else asked for when due
+    } else if (dialect.SoundData(datagram)) {
+        *word = packet.value;
+        return true;
+    } else {
+        wait.AskDamaged();
+    }
+    return false;
+}
+
+// One datagram read while the peer's word of the awaited frame is due: true
+// when it is that word (in *word); else it is answered, kept or dropped.
+bool TakeBattleDatagram(const NetDatagram& datagram, BattleWait& wait, InputWord* word) {
+    if (datagram.kind == NetDatagramKind::DAMAGED) {
+        wait.AskDamaged();
+        return false;
+    }
+    const NetDialect& dialect = PeerDialect(datagram);
+    if (!dialect.Speaks(datagram)) return false;  // not the peer's battle
+    const NetPacket& packet = datagram.packet;
+    if (packet.frame >= 0) return TakeDataPacket(datagram, dialect, wait, word);
+    if (packet.frame == NT_COMMAND_START) {
+        // The peer may still be in its start handshake, having missed every
+        // start packet of this side's.
+        if (!datagram.trailer.answer) wait.startAnswer.Owe();
+    } else if (IsResendRequest(packet)) {
+        AnswerResendRequest(packet);
+    } else if (packet.frame != NT_COMMAND_CONNECT && packet.frame != NT_COMMAND_INPUT && !dialect.tagged()) {
+        wait.AskDamaged();  // no command: a plain frame field damaged
+    }
+    return false;
+}
+
+enum class HandshakeRead { NOTHING, PACKET, GIVEN_UP };
+
+// The handshake's pace: a start packet every NET_HANDSHAKE_PAUSE_MS, the
+// first before anything is read, and the silence it has waited through.
+struct Handshake {
+    uint32_t sincePauseMs = NET_HANDSHAKE_PAUSE_MS;
+    uint32_t silentMs = 0;
+    void Pass(uint32_t ms) {
+        sincePauseMs = std::min(NET_HANDSHAKE_PAUSE_MS, sincePauseMs + ms);
+        silentMs += ms;
+    }
+};
+
+// Calls `pumpMessages`, whose time (the window's frame) counts as time the
+// caller waited: datagrams that come between the calls, a peer's connect
+// packet a frame, must not keep a wait from its end.
+bool PumpCounted(const std::function<bool()>& pumpMessages, uint32_t* tookMs) {
+    const uint32_t start = platform::TimeGetTime();
+    const bool goOn = pumpMessages();
+    *tookMs = platform::TimeGetTime() - start;
+    return goOn;
+}
+
+bool IsPeerStart(const NetDatagram& datagram) {
+    return datagram.kind != NetDatagramKind::DAMAGED && PeerDialect(datagram).Speaks(datagram) &&
+           datagram.packet.frame == NT_COMMAND_START;
+}
+
+// One read of the handshake: sends a start packet when one is due, waits for
+// a datagram until the next is, and gives the peer up after
+// NET_HANDSHAKE_SILENCE_MS without its start packet, whatever else comes.
+HandshakeRead ReadHandshakeDatagram(NetDatagram* datagram, Handshake& handshake) {
+    if (handshake.sincePauseMs >= NET_HANDSHAKE_PAUSE_MS) {
+        SendNetPacket({NT_COMMAND_START, 0, 0});
+        handshake.sincePauseMs = 0;
+    }
+    const uint32_t slice = NET_HANDSHAKE_PAUSE_MS - handshake.sincePauseMs;
+    uint32_t remaining = slice;
+    const bool read = ReceiveNetDatagram(datagram, &remaining);
+    handshake.Pass(slice - remaining);
+    if (handshake.silentMs < NET_HANDSHAKE_SILENCE_MS || (read && IsPeerStart(*datagram))) {
+        return read ? HandshakeRead::PACKET : HandshakeRead::NOTHING;
+    }
+    WriteLog("NT_COMMAND_START: the peer is silent, the battle starts disconnected\n");
+    NetClose();
+    return HandshakeRead::GIVEN_UP;
+}
+
+// One of the peer's first samples: it has left its handshake, on this side's
+// start packet, and its own start packets may all have been lost. Waiting on
+// for one, this side's start packets would keep cutting short the waits of
+// a peer that waits for this side's first sample, and it would never ask.
+bool IsPeersFirstSample(const NetDatagram& datagram) {
+    if (datagram.kind == NetDatagramKind::DAMAGED || !PeerDialect(datagram).Speaks(datagram)) return false;
+    return InFrameWindow(datagram.packet.frame, 0) && PeerDialect(datagram).SoundData(datagram);
+}
+
+void StartBattleExchange() {
+    netPendingPackets.clear();
+    netSentSamples.clear();
+    netExchange.netReceivedSamples.clear();
+}
+
+// A request of a peer still on its select screen for this side's last word.
+bool IsSelectRequest(const NetDatagram& datagram) {
+    if (datagram.kind == NetDatagramKind::DAMAGED || !PeerDialect(datagram).Speaks(datagram)) return false;
+    if (datagram.packet.frame != NT_COMMAND_WRECK) return false;
+    return datagram.kind == NetDatagramKind::GAME ? datagram.trailer.select : datagram.packet.value == 0;
+}
+
+}  // namespace
+
+NetPacket DataPacket(int32_t frame, InputWord word) { return {static_cast<int16_t>(frame), word, word}; }
+
+bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
+    NetLogLine("[Situation]:Wait for\n");
+    Handshake handshake;
+    NetDatagram datagram;
+    const auto pump = [&pumpMessages, &handshake] {
+        uint32_t took = 0;
+        const bool goOn = PumpCounted(pumpMessages, &took);
+        handshake.Pass(took);
+        return goOn;
+    };
+    for (;;) {
+        if (!pump() || !NetIsOpen()) return false;
+        const HandshakeRead read = ReadHandshakeDatagram(&datagram, handshake);
+        if (read == HandshakeRead::GIVEN_UP) return false;
+        if (read == HandshakeRead::NOTHING) continue;
+        if (IsPeerStart(datagram)) break;
+        if (IsPeersFirstSample(datagram)) {
+            StartBattleExchange();
+            KeepPendingPacket(datagram.packet);
+            NetLogLine("[Situation]:Game Start\n");
+            return true;
+        }
+        // The peer may still wait on its select screen for this side's last
+        // word, which was lost; a peer that has decided the match also
+        // leaves on this side's start packet.
+        if (IsSelectRequest(datagram)) AnswerSelectRequest(datagram);
+    }
+
+    // One more packet is dropped: as a rule the peer's next NT_COMMAND_START.
+    // This side keeps sending its own meanwhile, so that a peer that drops
+    // one more packet drops one of them and not this side's first sample.
+    // A peer already in its battle sends none: it waits for this side's first
+    // sample, and this side's start packets would keep cutting its waits
+    // short, so after NET_BATTLE_WAIT_MS the battle starts without it.
+    NetLogLine("[Situation]:Scrap needless packet\n");
+    handshake.silentMs = 0;
+    for (HandshakeRead read = HandshakeRead::NOTHING; read != HandshakeRead::PACKET;) {
+        if (!pump() || !NetIsOpen()) return false;
+        if (handshake.silentMs >= NET_BATTLE_WAIT_MS) break;
+        read = ReadHandshakeDatagram(&datagram, handshake);
+        if (read == HandshakeRead::GIVEN_UP) return false;
+    }
+    StartBattleExchange();
+    NetLogLine("[Situation]:Game Start\n");
+    return true;
+}
+
+void SendInputSample(int32_t battleFrame, InputWord sample) {
+    if (battleFrame < 0 || battleFrame > INT16_MAX) return;
+    netSentSamples[battleFrame] = sample;
+    if (netConnected) SendData(battleFrame, sample);
+}
+
+void ExchangeNetInput(int side, int32_t battleFrame, InputWord localSample) {
+    if (side == netLocalSide) {
+        inputWords[side] = localSample;
+        return;
+    }
+    const int32_t interval = static_cast<int32_t>(netSendInterval);
+    const int32_t expected = battleFrame - interval + 1;  // the frame the words were sampled on
+    if (TakePendingPacket(expected, &inputWords[side])) {
+        netExchange.netReceivedSamples[expected] = inputWords[side];
+        return;
+    }
+    // Each wait ends at its deadline however many other packets come in it:
+    // a peer that keeps sending what is not awaited (requests for frames not
+    // sampled yet, start packets, duplicates) still gets its resend request.
+    for (int timeouts = 0;;) {
+        uint32_t remaining = NET_BATTLE_WAIT_MS;
+        BattleWait wait{expected};
+        for (NetDatagram datagram; remaining > 0 && ReceiveNetDatagram(&datagram, &remaining);) {
+            if (TakeBattleDatagram(datagram, wait, &inputWords[side])) {
+                netExchange.netReceivedSamples[expected] = inputWords[side];
+                return;
+            }
+            wait.startAnswer.Settle(SendStartAnswer);
+        }
+        AskForFrame(NT_COMMAND_WRECK, expected);
+        if (++timeouts == NET_BATTLE_TIMEOUTS) {
+            NetClose();
+            return;
+        }
+    }
+}
+
+void SyncPlayerInput(int side, const SyncFrame& frame, SyncPlayerRecord& record) {
+    const int32_t interval = static_cast<int32_t>(netSendInterval);
+    if (frame.networkMatch && netConnected && frame.battleFrame % interval == interval - 1) {
+        ExchangeNetInput(side, frame.battleFrame, record.netInput);
+    }
+    InputWord& word = inputWords[side];
+    if (!frame.battlePaused) {
+        if (frame.replayPlayback) word = PlaybackReplayInput(side, frame.battleFrame);
+        else RecordReplayInput(side, word);
+    }
+    InputWord& pad = *record.padInput;
+    if (frame.startCountdown > 100 || frame.battleOver) {
+        word = 0;
+        pad = 0;
+    } else if (frame.startCountdown > 0) {
+        word &= INPUT_COUNTDOWN_MASK;
+        pad &= INPUT_COUNTDOWN_MASK;
+    }
+    UpdateButtonStates(&word, buttonStates[side]);
+    UpdateButtonStates(&pad, record.buttons);
+}
+
+void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) {
+    uint32_t left = NET_END_WAIT_LIMIT_MS;
+    uint32_t quiet = NET_END_SILENCE_MS;  // left until the peer counts as silent
+    ResendLastSamples();
+    bool resentAgain = false;  // once more after a second, when the peer's first request could have come
+    uint32_t pumped = 0;
+    while (left > 0 && quiet > 0 && NetIsOpen() && PumpCounted(pumpMessages, &pumped)) {
+        left -= std::min(left, pumped);
+        quiet -= std::min(quiet, pumped);
+        if (left == 0 || quiet == 0) break;
+        const uint32_t waited = NET_END_WAIT_LIMIT_MS - left;
+        if (!resentAgain && waited >= NET_BATTLE_WAIT_MS) {
+            ResendLastSamples();
+            resentAgain = true;
+        }
+        // Short waits, so that the window keeps answering.
+        uint32_t slice = std::min({left, quiet, NET_HANDSHAKE_PAUSE_MS});
+        if (!resentAgain) slice = std::min(slice, NET_BATTLE_WAIT_MS - waited);
+        uint32_t remaining = slice;
+        NetDatagram datagram;
+        const bool read = ReceiveNetDatagram(&datagram, &remaining);
+        left -= slice - remaining;
+        quiet -= slice - remaining;
+        const bool peers = read && datagram.kind != NetDatagramKind::DAMAGED && PeerDialect(datagram).Speaks(datagram);
+        if (peers && AnswerResendRequest(datagram.packet)) quiet = NET_END_SILENCE_MS;
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "game/flow/input_words.h"
+#include "game/flow/net_dialect.h"
+#include "game/flow/net_packet.h"
+
+// Network play: only the two sides' InputWords cross the network. Each machine
+// samples its own side every `netSendInterval` (N) frames and sends the word
+// with its frame number; both machines use both words on the same later frame
+// (frame f uses the words sampled on N * floor((f + 1) / N) - N; frames below
+// N - 1 use 0). All waits are timed socket waits on the main thread.
+//
+// The exchange is built in steps, one file each: the datagrams (net_packet),
+// the peer's dialect (net_dialect), the connect step (net_connect), the
+// select screen's exchange (net_select), and the start handshake with the
+// battle's exchange (net_battle). This header holds what they share;
+// net_exchange.h includes them all.
+
+constexpr uint32_t NET_BATTLE_WAIT_MS = 1000;
+constexpr int NET_BATTLE_TIMEOUTS = 11;  // the time-out that gives the peer up
+constexpr uint32_t NET_SELECT_WAIT_MS = 3000;
+constexpr int NET_SELECT_TIMEOUTS = 3;
+// The start handshake gives the peer up after this long without its start
+// packet, as a battle wait does, and the battle then starts disconnected.
+constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
+// The connect step says once on standard error that nothing has answered
+// after this many polls (one a frame: about five seconds).
+constexpr int NET_SILENT_CONNECT_POLLS = 300;
+constexpr uint32_t NET_HANDSHAKE_PAUSE_MS = 32;
+// Packets ahead of their frame kept at most; a sound peer is one exchange ahead.
+constexpr size_t NET_PENDING_CAPACITY = 8;
+// How many exchanges ahead of the awaited one a battle data packet may be.
+// A sound peer is at most one ahead; a frame field further out (or not a
+// multiple of the interval, or behind) is a damaged one, and is dropped.
+constexpr int32_t NET_FRAME_WINDOW_EXCHANGES = 2;
+// The end of a battle answers resend requests until none has come for this
+// long, and waits this long in all at most (the battle's own time-out).
+constexpr uint32_t NET_END_SILENCE_MS = 2000;
+constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
+// Game tags of the peer's earlier runs remembered, so that their late
+// datagrams are not taken for yet another restart.
+constexpr size_t NET_RETIRED_TAGS = 8;
+
+// Everything the exchange keeps, in one record, reset whole by NetOpen.
+struct NetExchangeState {
+    // Data packets that arrived before their frame, each sound.
+    std::vector<NetPacket> netPendingPackets;
+    // The words this machine sampled in the running battle, by frame: the
+    // source of the answers to resend requests.
+    std::map<int32_t, InputWord> netSentSamples;
+    // The peer's words taken in the running battle, by frame: a late
+    // duplicate is told from a damaged packet by them.
+    std::map<int32_t, InputWord> netReceivedSamples;
+    // The select screen's local word of the running exchange period, applied
+    // together with the peer's word, and the one of the period before, which
+    // a peer one period behind may still ask for.
+    InputWord netSelectLocalInput = 0;
+    InputWord netSelectPreviousInput = 0;
+    // The select screen's exchange periods since the connection, counted by
+    // SendSelectInput on both machines alike.
+    uint16_t netSelectPeriod = 0;
+    // The peer's word of the period after the running one, come while this
+    // side still waits for the running one's (see net_select).
+    std::optional<NetDatagram> selectWordAhead;
+    // The select screen's peer has left its screen for the battle (its start
+    // packet came while this screen had decided the match).
+    bool netSelectPeerLeft = false;
+    // The select screen's peer has started its game anew: the screen starts
+    // over from its connect step.
+    bool netSelectPeerRestarted = false;
+    // The last connect packet heard came from a machine whose settings do not
+    // fit this one's (the same side, or another line speed); the screen shows
+    // "disconnected" and standard error says why.
+    bool netPeerRefused = false;
+    // How the peer speaks, once known (at the connection, or in a battle
+    // begun without one at its first undamaged datagram).
+    std::optional<NetDialect> netPeerDialect;
+    // Tags of the peer's earlier runs (newest last).
+    std::vector<uint16_t> netRetiredGameTags;
+    // Drawn at each NetOpen: the tag of this game's datagrams.
+    uint16_t netGameTag = 0;
+    // Why no match comes about, each said once a screen (NetTrouble bits).
+    uint32_t toldTroubles = 0;
+    int silentPolls = 0;  // connect polls since NetOpen that read nothing from the peer
+};
+extern NetExchangeState netExchange;
+
+// The fields that other parts of the game read under their own names.
+extern std::vector<NetPacket>& netPendingPackets;
+extern std::map<int32_t, InputWord>& netSentSamples;
+extern InputWord& netSelectLocalInput;
+extern uint16_t& netSelectPeriod;
+extern bool& netSelectPeerLeft;
+extern bool& netSelectPeerRestarted;
+extern bool& netPeerRefused;
+extern uint16_t& netGameTag;
+
+// Puts the exchange's state back as it is at program start.
+void ResetNetExchangeState();
+
+// Opens the socket with the peer, port, side and interval of `config`, draws
+// a new game tag, and forgets the exchange state of an earlier match.
+bool NetOpen();
+
+// This game's trailer for a datagram of this machine: its side, line and tag.
+NetTrailer OwnTrailer();
+// Sends the six bytes of `packet` and a trailer: this machine's own, or one
+// that OwnTrailer gave and the caller completed.
+void SendNetPacket(const NetPacket& packet);
+void SendNetPacket(const NetPacket& packet, const NetTrailer& trailer);
+// Reads one datagram from the peer before the deadline that *remainingMs
+// counts down, or (PollNetDatagram) one already queued.
+bool ReceiveNetDatagram(NetDatagram* datagram, uint32_t* remainingMs);
+bool PollNetDatagram(NetDatagram* datagram);
+
+// An answer owed to a queue of packets that each ask for the same one (a
+// burst of stale connect or start packets): sent once the queue has been
+// read, not once per packet.
+class AnswerOncePerQueue {
+public:
+    void Owe() { owed_ = true; }
+    // Sends the owed answer when nothing more is queued.
+    void Settle(const std::function<void()>& send);
+
+private:
+    bool owed_ = false;
+};
+
+
+// The peer's dialect; in an exchange begun without a connect step (a test
+// that sets `netConnected`), the one of `datagram`, its first undamaged one.
+const NetDialect& PeerDialect(const NetDatagram& datagram);
+// Whether an undamaged datagram comes from a run of the peer's game that it
+// has left (see netRetiredGameTags).
+bool IsRetiredTag(const NetDatagram& datagram);

@@ -1,0 +1,178 @@
+#include "game/flow/net_select.h"
+
+#include <utility>
+
+#include "engine/devices/network.h"
+#include "game/flow/net_connect.h"
+
+namespace {
+
+// A word waited for this long is overdue: a sound line brings it far sooner.
+constexpr uint32_t kSelectOverdueMs = 500;
+// Late duplicates of the words of so many periods back are dropped quietly.
+constexpr int kSelectStalePeriods = 8;
+
+NetPacket SelectInputPacket(InputWord word) { return {NT_COMMAND_INPUT, word, 0}; }
+
+// The trailer of the select screen's words and requests: the period they belong to.
+NetTrailer SelectTrailer(uint16_t period) {
+    NetTrailer trailer = OwnTrailer();
+    trailer.select = true;
+    trailer.tag = period;
+    return trailer;
+}
+
+void SendWordOfPeriod(InputWord word, uint16_t period) {
+    SendNetPacket(SelectInputPacket(word), SelectTrailer(period));
+}
+
+// This side's request for the peer's word of the running period.
+void AskForSelectInput() { SendNetPacket({NT_COMMAND_WRECK, 0, 0}, SelectTrailer(netSelectPeriod)); }
+
+// Takes the kept word if it is the running period's. A plain peer's word
+// names no period: one is kept only when it connected the peer, for the
+// first period.
+bool TakeSelectWordAhead(InputWord* word) {
+    const std::optional<NetDatagram> kept = std::exchange(netExchange.selectWordAhead, std::nullopt);
+    if (!kept || PeerDialect(*kept).PeriodsAhead(*kept, netSelectPeriod) != 0) return false;
+    *word = kept->packet.value;
+    return true;
+}
+
+// The peer's game started anew: its old tag is remembered, so that its late
+// datagrams are not taken for another restart, and the next connect step
+// learns its dialect again.
+void RetirePeer() {
+    std::vector<uint16_t>& retired = netExchange.netRetiredGameTags;
+    if (netExchange.netPeerDialect && netExchange.netPeerDialect->tagged()) {
+        if (retired.size() == NET_RETIRED_TAGS) retired.erase(retired.begin());
+        retired.push_back(netExchange.netPeerDialect->gameTag());
+    }
+    netExchange.netPeerDialect.reset();
+}
+
+enum class SelectWait { WORD, PEER_LEFT, PEER_RESTARTED, TIMED_OUT };
+
+// Waits for the peer's select-screen word in tries of NET_SELECT_WAIT_MS each;
+// a try ends at its deadline however many other packets come in it, and
+// sends one resend request at once at most, besides the one of its time-out.
+// From this game, a word of a later period means that the awaited one was
+// lost: it is asked for at once. So is the word when the peer's own request
+// comes once this side has waited a while: the peer is stuck too, maybe a
+// period ahead and waiting for a word this side cannot send yet, so its own
+// requests free nothing, while either side's request that gets through frees
+// both. A peer that has not connected yet is answered once per queue of its
+// connect packets. Once the match is decided, the peer's start packet ends
+// the wait too.
+SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
+    if (TakeSelectWordAhead(word)) return SelectWait::WORD;
+    AnswerOncePerQueue connectAnswer;
+    for (int timeouts = 0;;) {
+        uint32_t remaining = NET_SELECT_WAIT_MS;
+        bool asked = false;
+        const auto askOnce = [&asked] {
+            if (!asked) AskForSelectInput();
+            asked = true;
+        };
+        for (NetDatagram datagram; remaining > 0 && ReceiveNetDatagram(&datagram, &remaining);) {
+            if (datagram.kind == NetDatagramKind::DAMAGED || IsRetiredTag(datagram)) continue;
+            const NetDialect& dialect = PeerDialect(datagram);
+            if (!dialect.Speaks(datagram)) {
+                RetirePeer();
+                return SelectWait::PEER_RESTARTED;
+            }
+            const NetPacket& packet = datagram.packet;
+            if (packet.frame == NT_COMMAND_INPUT) {
+                const std::optional<int> ahead = dialect.PeriodsAhead(datagram, netSelectPeriod);
+                if (ahead == 0) {
+                    *word = packet.value;
+                    return SelectWait::WORD;
+                }
+                if (ahead == 1 && !netExchange.selectWordAhead) netExchange.selectWordAhead = datagram;
+                if (!ahead || *ahead > 0 || *ahead < -kSelectStalePeriods) askOnce();
+            } else if (packet.frame == NT_COMMAND_WRECK) {
+                AnswerSelectRequest(datagram);
+                const bool overdue = timeouts > 0 || NET_SELECT_WAIT_MS - remaining >= kSelectOverdueMs;
+                if (overdue && dialect.tagged()) askOnce();
+            } else if (packet.frame == NT_COMMAND_CONNECT) {
+                // The peer may still be looking for this side: this side
+                // connected on its connect packet, but every packet it read
+                // from here was lost. This game's peer is connected by this
+                // side's first word, a plain one only by a connect packet (a
+                // word would pass for its next one). Connect packets that
+                // come later are late copies.
+                if (netSelectPeriod <= 1) connectAnswer.Owe();
+            } else if (packet.frame == NT_COMMAND_START && matchDecided) {
+                return SelectWait::PEER_LEFT;
+            }
+            connectAnswer.Settle([&dialect] {
+                if (dialect.tagged()) SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
+                else SendConnectPacket();
+            });
+        }
+        if (++timeouts == NET_SELECT_TIMEOUTS) return SelectWait::TIMED_OUT;
+        AskForSelectInput();
+    }
+}
+
+}  // namespace
+
+void StartSelectExchange() {
+    const InputWord start = NetSelectFirstWord();
+    netExchange.netSelectLocalInput = start;
+    netExchange.netSelectPreviousInput = start;
+    netExchange.netSelectPeriod = 0;
+    netExchange.selectWordAhead.reset();
+    netExchange.netSelectPeerLeft = false;
+    netExchange.netSelectPeerRestarted = false;
+}
+
+InputWord NetSelectFirstWord() {
+    return netExchange.netPeerDialect ? netExchange.netPeerDialect->FirstSelectWord() : 0;
+}
+
+// Answers the peer's request with one word: from this game, the word of the
+// period its trailer names, this one or the one before (the peer may be a
+// period behind: it lost this side's last word). A request for a later period
+// gets nothing: this side has no word of it yet, and sends it unasked as soon
+// as it has the peer's word of this period, which its wait asks for once
+// overdue. A request for an older period is a late copy. A plain peer takes
+// any word, and gets this period's.
+void AnswerSelectRequest(const NetDatagram& request) {
+    const std::optional<int> ahead = PeerDialect(request).PeriodsAhead(request, netSelectPeriod);
+    if (ahead == 0) SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
+    if (ahead == -1) {
+        SendWordOfPeriod(netExchange.netSelectPreviousInput, static_cast<uint16_t>(netSelectPeriod - 1));
+    }
+}
+
+bool SendSelectInput(const SelectDecideCheck& decideLocked) {
+    InputWord word = 0;
+    ReadInputWord(0, &word);
+    const bool refused =
+        (word & INPUT_Z) != 0 && decideLocked && decideLocked(word, netExchange.netSelectLocalInput);
+    SendSelectWord(refused ? 0 : word);
+    return refused;
+}
+
+void SendSelectWord(InputWord word) {
+    netExchange.netSelectPreviousInput = netSelectLocalInput;
+    ++netSelectPeriod;
+    netSelectLocalInput = word;
+    SendWordOfPeriod(word, netSelectPeriod);
+}
+
+void ReceiveSelectInput(bool matchDecided) {
+    const int remote = 1 - netLocalSide;
+    inputWords[remote] = 0;
+    switch (WaitForSelectInput(&inputWords[remote], matchDecided)) {
+    case SelectWait::WORD: break;
+    case SelectWait::PEER_LEFT: netSelectPeerLeft = true; break;
+    case SelectWait::PEER_RESTARTED:
+        netSelectPeerRestarted = true;
+        netConnected = 0;
+        break;
+    case SelectWait::TIMED_OUT: netConnected = 0; break;
+    }
+    inputWords[netLocalSide] = netSelectLocalInput;
+}

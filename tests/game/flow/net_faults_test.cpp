@@ -1,0 +1,242 @@
+// The ways a peer was once mistaken for the other dialect or left waiting:
+// each case plays the datagrams that showed it and checks the sound outcome.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/game/flow/net_fixture.h"
+
+namespace {
+
+using namespace nettest;
+using NetFaults = NetSelectFixture;
+
+// The copy fields a plain peer may put into its commands (the format leaves
+// them to it): 0, 0xFFFF, a constant, a new one per packet.
+std::vector<std::pair<std::string, std::function<uint16_t()>>> CopyRules() {
+    auto random = std::make_shared<std::mt19937>(4711);
+    return {{"0", [] { return uint16_t{0}; }},
+            {"0xFFFF", [] { return uint16_t{0xFFFF}; }},
+            {"a constant", [] { return uint16_t{0x1234}; }},
+            {"random per packet", [random] { return static_cast<uint16_t>((*random)()); }}};
+}
+
+// A plain peer still in its start handshake while this side's battle waits
+// for its first word: its start packets are answered whatever their copy
+// field, a queue of them once (five queued together, then one alone), and
+// its answer to a start packet from this game is not answered again.
+TEST_F(NetFaults, APlainPeersStartPacketsAreAnsweredWhateverTheirCopyFieldOncePerQueue) {
+    for (const auto& [name, copy] : CopyRules()) {
+        SCOPED_TRACE(name);
+        Open(0, 0);
+        RunFrame(0);
+        for (int i = 0; i < 5; ++i) Deliver({NT_COMMAND_START, 0, copy()});
+        Deliver({NT_COMMAND_START, 0, copy()}, 100);
+        DeliverSample(0, 200);
+        RunFrame(1);
+        EXPECT_EQ(inputWords[1], PeerWord(0));
+        EXPECT_EQ(SentCommands(NT_COMMAND_START).size(), 2u);
+        EXPECT_EQ(net().nowMs, 200u);
+        Reset();
+    }
+    Open(0, 0, true);
+    RunFrame(0);
+    NetTrailer answer = PeerTrailer();
+    answer.answer = true;
+    DeliverBytes(GameBytes({NT_COMMAND_START, 0, 0}, answer));
+    DeliverSample(0, 50);
+    RunFrame(1);
+    EXPECT_TRUE(SentCommands(NT_COMMAND_START).empty()) << "an answer is not answered";
+}
+
+// The peer's start packets are already queued when the handshake begins: it
+// sends its own first, before it reads, so the peer's handshake ends too.
+TEST_F(NetFaults, TheHandshakeSendsItsStartPacketBeforeItReads) {
+    for (const auto& [name, copy] : CopyRules()) {
+        SCOPED_TRACE(name);
+        Open(0, 0);
+        for (int i = 0; i < 4; ++i) Deliver({NT_COMMAND_START, 0, copy()});
+        int pumps = 0;
+        ASSERT_TRUE(RunStartHandshake([&pumps] { return ++pumps < 100; }));
+        ASSERT_FALSE(net().sent.empty());
+        EXPECT_EQ(Sent().front(), (NetPacket{NT_COMMAND_START, 0, 0}));
+        EXPECT_EQ(net().sent.front().timeMs, 0u);
+        Reset();
+    }
+}
+
+// A plain peer whose connect packet was lost connects by its first select
+// word, whatever that word's copy field holds (here one whose XOR with the
+// word once passed for the first period's tag): it is a plain peer, its word
+// is taken as it is, and it gets plain data packets, the word twice.
+TEST_F(NetFaults, APlainPeersFirstWordConnectsItAsPlainWhateverItsCopyField) {
+    Open(0, 0);
+    netConnected = 0;
+    netExchange.netPeerDialect.reset();
+    Deliver({NT_COMMAND_INPUT, 0x0011, 0x0110});
+    ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Plain());
+    SendSelectInput();
+    ReceiveSelectInput();
+    EXPECT_EQ(inputWords[1], 0x0011);
+    EXPECT_TRUE(SentCommands(NT_COMMAND_WRECK).empty()) << "its word is not asked for again";
+    net().sent.clear();
+    SendInputSample(300, 0x0011);
+    EXPECT_EQ(Bytes(net().sent.back().bytes.begin(), net().sent.back().bytes.begin() + NET_PACKET_SIZE),
+              (Bytes{0x2C, 0x01, 0x11, 0x00, 0x11, 0x00}));
+}
+
+// This game's first word damaged on the way (any byte) never passes for a
+// plain peer's: it is dropped, and the sound copy that follows connects the
+// peer as this game, with its first word, both machines starting from the
+// same words.
+TEST_F(NetFaults, ADamagedFirstWordOfThisGameNeverConnectsItAsPlain) {
+    for (const size_t at : {2u, 3u, 5u, 11u, 14u, 18u}) {
+        SCOPED_TRACE(at);
+        Open(0, 0, true);
+        netConnected = 0;
+        netExchange.netPeerDialect.reset();
+        Bytes damaged = SelectWord(INPUT_LEFT, 1);
+        damaged[at] ^= 0x21;
+        DeliverBytes(damaged);
+        EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+        EXPECT_FALSE(netExchange.netPeerDialect);
+        DeliverBytes(SelectWord(INPUT_LEFT, 1));
+        ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+        EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(kPeerTag));
+        EXPECT_EQ(NetSelectFirstWord(), INPUT_ALL_BUTTONS);
+        SendSelectInput();
+        ReceiveSelectInput();
+        EXPECT_EQ(inputWords[1], INPUT_LEFT);
+        EXPECT_EQ(net().nowMs, 0u);
+        Reset();
+    }
+}
+
+// The peer connected by its first word (this side never saw its connect
+// packet); later its game starts anew. Any datagram of its new run (a new
+// tag), or one in the other dialect, is the restart, seen on the select
+// screen; late datagrams of a run it has left are not another restart.
+TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
+    const struct {
+        const char* name;
+        std::function<Bytes(const NetFaults&)> datagram;
+        bool restart;
+    } cases[] = {
+        {"a connect packet of a new run",
+         [](const NetFaults& t) {
+             NetTrailer trailer = t.PeerTrailer();
+             trailer.gameTag = kPeerTag + 1;
+             return GameBytes({NT_COMMAND_CONNECT, 0, 0}, trailer);
+         },
+         true},
+        {"a plain connect packet", [](const NetFaults&) { return PlainBytes({NT_COMMAND_CONNECT, 0, 0}); }, true},
+        {"a late connect packet of the same run",
+         [](const NetFaults& t) { return t.PeerBytes({NT_COMMAND_CONNECT, 0, 0}); }, false},
+        {"a damaged one", [](const NetFaults& t) {
+             Bytes b = t.PeerBytes({NT_COMMAND_CONNECT, 0, 0});
+             b[12] ^= 1;
+             return b;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(0, 0, true);
+        netConnected = 0;
+        netExchange.netPeerDialect.reset();
+        DeliverBytes(SelectWord(0, 1));
+        ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+        SendSelectInput();
+        ReceiveSelectInput();
+        SendSelectInput();
+        DeliverBytes(c.datagram(*this), 100);
+        DeliverBytes(SelectWord(0, 2), 200);
+        ReceiveSelectInput();
+        EXPECT_EQ(netSelectPeerRestarted, c.restart);
+        EXPECT_EQ(netConnected, c.restart ? 0 : 1);
+        EXPECT_EQ(net().nowMs, c.restart ? 100u : 200u);
+        if (c.restart) {
+            // Back on the connect step: the old run's late word connects nothing.
+            DeliverBytes(SelectWord(0, 2));
+            EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+        }
+        Reset();
+    }
+}
+
+// A datagram shaped as a connect packet (six bytes, or this game's with
+// another tag) from the peer's address, in the start handshake or the
+// battle's first seconds: it changes nothing, and both machines play on.
+TEST_F(NetFaults, AStrayConnectPacketChangesNothingInTheHandshakeOrTheBattle) {
+    const Bytes stray[] = {PlainBytes({NT_COMMAND_CONNECT, 0, 0}), PlainBytes({NT_COMMAND_CONNECT, 0, 0xF555}),
+                           [] {
+                               NetTrailer trailer;
+                               trailer.side = 1;
+                               trailer.gameTag = kPeerTag + 9;
+                               return GameBytes({NT_COMMAND_CONNECT, 0, 0}, trailer);
+                           }()};
+    for (const Bytes& datagram : stray) {
+        Open(0, 0, true);
+        DeliverBytes(datagram, 10);
+        Deliver({NT_COMMAND_START, 0, 0}, 40);
+        Deliver({NT_COMMAND_START, 0, 0}, 72);
+        int pumps = 0;
+        ASSERT_TRUE(RunStartHandshake([&pumps] { return ++pumps < 100; }));
+        DeliverBytes(datagram, 5);
+        DeliverSample(0, 10);
+        RunFrame(0);
+        RunFrame(1);
+        EXPECT_EQ(inputWords[1], PeerWord(0));
+        EXPECT_EQ(netConnected, 1);
+        EXPECT_TRUE(NetIsOpen());
+        Reset();
+    }
+}
+
+// A faithful plain peer lost this side's first sample (it came while the
+// peer was still in its handshake) and waits for it; this side waits for the
+// peer's next sample, which the peer cannot send yet. The peer's wait would
+// run out and ask, but each of this side's requests cuts it short. So each
+// request goes with this side's last samples, and the peer goes on.
+TEST_F(NetFaults, EachRequestCarriesThisSidesLastSamplesSoAStuckPeerGoesOn) {
+    Open(0, 0);
+    bool peerHasFrame0 = false;
+    net().onSend = [this, &peerHasFrame0](const test::SentDatagram& d) {
+        const NetPacket p = DecodeNetPacket(d.bytes.data());
+        if (p.frame != 0) return;
+        if (d.timeMs == 0) return;  // the first copy is lost in the peer's handshake
+        if (!peerHasFrame0) DeliverSample(2, 20);
+        peerHasFrame0 = true;
+    };
+    DeliverSample(0);
+    RunFrame(0);
+    RunFrame(1);
+    RunFrame(2);
+    RunFrame(3);
+    EXPECT_TRUE(peerHasFrame0);
+    EXPECT_EQ(inputWords[1], PeerWord(2));
+    EXPECT_EQ(netConnected, 1);
+    EXPECT_EQ(net().nowMs, 1020u) << "freed by the first request";
+}
+
+// When the connection is made, the peer's connect packets of the seconds
+// before (155 of them, queued) are answered once, not once each.
+TEST_F(NetFaults, AQueueOfStaleConnectPacketsIsAnsweredOnce) {
+    for (const bool taggedPeer : {false, true}) {
+        SCOPED_TRACE(taggedPeer);
+        Open(0, 0, taggedPeer);
+        SendSelectInput();
+        const size_t before = net().sent.size();
+        for (int i = 0; i < 155; ++i) Deliver({NT_COMMAND_CONNECT, 0, 0});
+        DeliverBytes(SelectWord(INPUT_UP, 1), 50);
+        ReceiveSelectInput();
+        EXPECT_EQ(inputWords[1], INPUT_UP);
+        EXPECT_EQ(Sent(before).size(), 1u);
+        Reset();
+    }
+}
+
+}  // namespace
