@@ -1,9 +1,8 @@
 #include "engine/startup/engine_state.h"
 
-#include <memory>
-
 #include "engine/core/application.h"
 #include "engine/core/aux_window.h"
+#include "engine/core/fresh_state.h"
 #include "engine/core/text_input.h"
 #include "engine/core/worker_threads.h"
 #include "engine/devices/input.h"
@@ -31,25 +30,10 @@
 
 namespace {
 
-// A fresh struct made in the place of the old one: several hold members that
-// cannot be assigned (resource lists, threads, atomics).
-template <class State>
-void MakeFresh(State& state) {
-    std::destroy_at(&state);
-    std::construct_at(&state);
-}
-
-// The network layer's globals (network.h) are not in a struct of their own
-// yet, so they are put back one by one, the socket closed first.
-void ResetNetworkGlobals() {
+// The network layer's socket is closed before its state is made afresh.
+void ResetNetworkLayer() {
     NetClose();
-    netSocket.reset();
-    netLocalAddress = {};
-    netPeerAddress = {};
-    netConnected = 0;
-    netSendInterval = 2;
-    netLocalSide = 0;
-    netLogFile = nullptr;
+    MakeFresh(netLayer);
 }
 
 }  // namespace
@@ -66,7 +50,7 @@ void ResetEngineState() {
     MakeFresh(mciGlobals);
     MakeFresh(mediaStreamGlobals);
     MakeFresh(soundLayerGlobals);
-    ResetNetworkGlobals();
+    ResetNetworkLayer();
     MakeFresh(cameraGlobals);
     MakeFresh(fontGlobals);
     MakeFresh(imageGlobals);

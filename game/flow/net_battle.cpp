@@ -103,6 +103,7 @@ bool IsLateDuplicate(const NetPacket& packet) {
 
 // What one wait for the peer's word of a frame has done.
 struct BattleWait {
+    explicit BattleWait(int32_t frame) : expected(frame) {}
     int32_t expected;
     bool asked = false;               // NT_COMMAND_BROKEN sent in this wait
     AnswerOncePerQueue startAnswer;   // owed to the peer's start packets
@@ -298,7 +299,7 @@ void ExchangeNetInput(int side, int32_t battleFrame, InputWord localSample) {
     // sampled yet, start packets, duplicates) still gets its resend request.
     for (int timeouts = 0;;) {
         uint32_t remaining = NET_BATTLE_WAIT_MS;
-        BattleWait wait{expected};
+        BattleWait wait(expected);
         for (NetDatagram datagram; remaining > 0 && ReceiveNetDatagram(&datagram, &remaining);) {
             if (TakeBattleDatagram(datagram, wait, &inputWords[side])) {
                 netExchange.netReceivedSamples[expected] = inputWords[side];

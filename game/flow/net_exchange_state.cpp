@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/core/fresh_state.h"
 #include "engine/devices/network.h"
 #include "game/flow/save_files.h"
 
@@ -16,7 +17,7 @@ bool& netSelectPeerRestarted = netExchange.netSelectPeerRestarted;
 bool& netPeerRefused = netExchange.netPeerRefused;
 uint16_t& netGameTag = netExchange.netGameTag;
 
-void ResetNetExchangeState() { netExchange = {}; }
+void ResetNetExchangeState() { MakeFresh(netExchange); }
 
 bool NetOpen() {
     ResetNetExchangeState();

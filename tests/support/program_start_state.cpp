@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -43,7 +42,7 @@ constexpr Persisting kPersisting[] = {
     {"device_text.cpp: GetFormatName(gpu::D3DFORMAT)::name", "the text last handed out, which callers copy"},
     {"image.cpp: (anonymous namespace)::imageErrorText", "the text last handed out, which callers copy"},
     {"image.cpp: (anonymous namespace)::susieErrorText", "the text last handed out, which callers copy"},
-    {"net_exchange.cpp: NetOpen()::entropy", "the system's entropy source, opened once"},
+    {"net_exchange_state.cpp: NetOpen()::entropy", "the system's entropy source, opened once"},
 };
 
 // One variable as the program started with it.
@@ -53,29 +52,7 @@ struct KeptVariable {
     std::vector<unsigned char> bytes;
 };
 
-// Variables whose bytes may differ where their values do not (a disengaged
-// optional keeps its old payload), compared as their type.
-template <class T>
-bool SameValue(const unsigned char* now, const unsigned char* atStart) {
-    T a, b;
-    std::memcpy(&a, now, sizeof a);
-    std::memcpy(&b, atStart, sizeof b);
-    return a == b;
-}
-struct ByValue {
-    const char* name;
-    size_t size;
-    bool (*same)(const unsigned char* now, const unsigned char* atStart);
-};
-const ByValue kByValue[] = {
-    {"netPeerAnnouncement", sizeof(std::optional<uint16_t>), SameValue<std::optional<uint16_t>>},
-};
-
 bool SameAsAtStart(const KeptVariable& variable) {
-    for (const ByValue& entry : kByValue) {
-        if (variable.name == entry.name && variable.bytes.size() == entry.size)
-            return entry.same(variable.address, variable.bytes.data());
-    }
     return std::memcmp(variable.address, variable.bytes.data(), variable.bytes.size()) == 0;
 }
 

@@ -656,7 +656,9 @@ TEST_F(NetSelectAndStart, ARequestIsAnsweredWithTheWordOfThePeriodItNames) {
         ReceiveSelectInput();
         EXPECT_EQ(inputWords[0], INPUT_LEFT) << c.name;
         EXPECT_EQ(Sent(before), c.answers) << c.name;
-        if (!c.answers.empty()) EXPECT_EQ(SentDatagrams(before).front().trailer.tag, c.answeredPeriod) << c.name;
+        if (!c.answers.empty()) {
+            EXPECT_EQ(SentDatagrams(before).front().trailer.tag, c.answeredPeriod) << c.name;
+        }
         Reset();
     }
 }
