@@ -105,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int pumps = 0;
     if (RunStartHandshake([&pumps] { return ++pumps < 32; })) {
-        FUZZ_CHECK(netPendingPackets.empty() && netSentSamples.empty());
+        // Nothing of before the battle is left, but the peer's first sample
+        // when that is what ended the handshake.
+        FUZZ_CHECK(netSentSamples.empty() && netPendingPackets.size() <= 1);
     }
     if (NetIsOpen()) {
         netConnected = 1;
