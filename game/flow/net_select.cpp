@@ -1,5 +1,6 @@
 #include "game/flow/net_select.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/devices/network.h"
@@ -9,6 +10,8 @@ namespace {
 
 // A word waited for this long is overdue: a sound line brings it far sooner.
 constexpr uint32_t kSelectOverdueMs = 500;
+// This game's peer is asked again for a word so long overdue.
+constexpr uint32_t kSelectAskAgainMs = 500;
 // Late duplicates of the words of so many periods back are dropped quietly.
 constexpr int kSelectStalePeriods = 8;
 
@@ -51,11 +54,42 @@ void RetirePeer() {
     netExchange.netPeerDialect.reset();
 }
 
+// This game's peer is asked again for the awaited word each time
+// kSelectAskAgainMs pass without it: a request or an answer that the line
+// lost then costs a moment, not a whole try, and on a lossy line three lost
+// tries in a row no longer end a match while both sides are still there. A
+// plain peer is asked only as the packet format's waits do: a word that came
+// unasked could not be told from its next one.
+class AskAgainClock {
+public:
+    // Waits for one datagram within *remainingMs (counted down); false when
+    // none came, after asking again when this game's peer was due for it.
+    bool Receive(NetDatagram* datagram, uint32_t* remainingMs) {
+        const bool tagged = netExchange.netPeerDialect && netExchange.netPeerDialect->tagged();
+        uint32_t slice = tagged ? std::min(*remainingMs, kSelectAskAgainMs - sinceAskMs_) : *remainingMs;
+        const uint32_t sliceMs = slice;
+        const bool read = ReceiveNetDatagram(datagram, &slice);
+        // A wait that failed before its slice ran out (a closed socket) ends
+        // the try, as a time-out does.
+        *remainingMs = !read && slice > 0 ? 0 : *remainingMs - (sliceMs - slice);
+        sinceAskMs_ += sliceMs - slice;
+        if (tagged && sinceAskMs_ >= kSelectAskAgainMs) {
+            sinceAskMs_ = 0;
+            if (*remainingMs > 0) AskForSelectInput();
+        }
+        return read;
+    }
+
+private:
+    uint32_t sinceAskMs_ = 0;
+};
+
 enum class SelectWait { WORD, PEER_LEFT, PEER_RESTARTED, TIMED_OUT };
 
 // Waits for the peer's select-screen word in tries of NET_SELECT_WAIT_MS each;
 // a try ends at its deadline however many other packets come in it, and
-// sends one resend request at once at most, besides the one of its time-out.
+// sends one resend request at once at most, besides the one of its time-out
+// and, to this game's peer, the ones AskAgainClock sends.
 // From this game, a word of a later period means that the awaited one was
 // lost: it is asked for at once. So is the word when the peer's own request
 // comes once this side has waited a while: the peer is stuck too, maybe a
@@ -74,7 +108,9 @@ SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
             if (!asked) AskForSelectInput();
             asked = true;
         };
-        for (NetDatagram datagram; remaining > 0 && ReceiveNetDatagram(&datagram, &remaining);) {
+        AskAgainClock askAgain;
+        for (NetDatagram datagram; remaining > 0;) {
+            if (!askAgain.Receive(&datagram, &remaining)) continue;
             if (datagram.kind == NetDatagramKind::DAMAGED || IsRetiredTag(datagram)) continue;
             const NetDialect& dialect = PeerDialect(datagram);
             if (!dialect.Speaks(datagram)) {

@@ -252,7 +252,10 @@ TEST_F(NetSelectAndStart, BothWordsOfAPeriodAreAppliedTogether) {
         DeliverBytes(SelectRequest(1));
         Deliver({NT_COMMAND_START, 0, 0});
         Deliver({4, 4, 4});
-        DeliverBytes(taggedPeer ? SelectWord(INPUT_LEFT, 1) : PlainBytes({NT_COMMAND_INPUT, INPUT_LEFT, 0x5555}), 2500);
+        // This game's word comes before its wait would ask again; a plain
+        // peer is never asked before the try's end.
+        DeliverBytes(taggedPeer ? SelectWord(INPUT_LEFT, 1) : PlainBytes({NT_COMMAND_INPUT, INPUT_LEFT, 0x5555}),
+                     taggedPeer ? 400 : 2500);
         const size_t before = net().sent.size();
         ReceiveSelectInput();
         EXPECT_EQ(inputWords[0], INPUT_LEFT);
@@ -267,8 +270,8 @@ TEST_F(NetSelectAndStart, BothWordsOfAPeriodAreAppliedTogether) {
 // Both words of period 1 were lost, and the peer's of period 2 as well: the
 // peer, a period ahead, asks for a word this side cannot send yet, while this
 // side waits for the peer's word of period 1. A request that comes soon is
-// only answered; one that comes once this side's word is overdue is answered
-// and asked back, once a try, which frees both before either wait runs out.
+// only answered; half a second into the wait this side asks again, which
+// frees both long before either try runs out.
 TEST_F(NetSelectAndStart, AStuckPeersRequestIsAskedBackOnceTheWordIsOverdue) {
     Open(0, 0, true);
     SendSelectInput();
@@ -282,7 +285,7 @@ TEST_F(NetSelectAndStart, AStuckPeersRequestIsAskedBackOnceTheWordIsOverdue) {
     ReceiveSelectInput();
     EXPECT_EQ(inputWords[1], INPUT_LEFT);
     EXPECT_EQ(netConnected, 1);
-    EXPECT_EQ(net().nowMs, 1520u);
+    EXPECT_EQ(net().nowMs, 520u);
     ASSERT_EQ(SentCommands(NT_COMMAND_WRECK).size(), 1u);
     EXPECT_EQ(SentDatagrams().back().trailer.tag, 1) << "the request names period 1";
 }
@@ -366,9 +369,9 @@ std::vector<int> SentPerSecond(const test::FakeNetwork& net) {
 // A peer whose periods are two or more apart from this side's (it left its
 // screen or restarted and came back while this side waited): it answers
 // every packet of this side's with two words of its later periods and a
-// request of its own, as a flooding exchange did. This side asks at once
-// once a try, besides the time-out's request, so the traffic stays at a few
-// packets instead of doubling, and the wait ends after its three tries.
+// request of its own, as a flooding exchange did. This side asks again each
+// half second and at once once a try, so the traffic stays at a few packets
+// a second instead of doubling, and the wait ends after its three tries.
 TEST_F(NetSelectAndStart, APeerPeriodsApartGetsNoStormOfAnswers) {
     Open(0, 0, true);
     SendSelectInput();
@@ -389,9 +392,14 @@ TEST_F(NetSelectAndStart, APeerPeriodsApartGetsNoStormOfAnswers) {
     for (size_t i = before; i < net().sent.size(); ++i) {
         if (DecodeNetPacket(net().sent[i].bytes.data()).frame == NT_COMMAND_WRECK) times.push_back(net().sent[i].timeMs);
     }
-    EXPECT_EQ(times, (std::vector<uint64_t>{3000, 3005, 6000, 6005}));
+    std::vector<uint64_t> expected;
+    for (uint64_t t = 500; t < 9000; t += 500) {
+        expected.push_back(t);
+        if (t % NET_SELECT_WAIT_MS == 0 || t == 500) expected.push_back(t + 5);
+    }
+    EXPECT_EQ(times, expected);
     EXPECT_EQ(SentCommands(NT_COMMAND_INPUT).size(), 1u);
-    EXPECT_EQ(peerSent, 12);
+    EXPECT_EQ(peerSent, 3 * static_cast<int>(expected.size()));
 }
 
 // A plain peer takes any select word for the one it waits for: one still
@@ -592,10 +600,10 @@ TEST_F(NetSelectAndStart, ALostOrDamagedSelectWordIsAskedForAgain) {
             std::vector<Bytes> arrive;  // at once, before any request
             uint64_t waitedMs;
         } cases[] = {
-            {"lost, the peer silent", {}, 3000},
+            {"lost, the peer silent", {}, 500},
             {"lost, the peer a period ahead", {peerWord3}, 0},
-            {"the word damaged", {damaged(peerWord2, 2)}, 3000},
-            {"the period damaged", {damaged(peerWord2, 14)}, 3000},
+            {"the word damaged", {damaged(peerWord2, 2)}, 500},
+            {"the period damaged", {damaged(peerWord2, 14)}, 500},
             {"several damaged words, then the next one", {damaged(peerWord2, 2), damaged(peerWord2, 4), peerWord3}, 0},
             {"late duplicates of earlier words first", {SelectWord(INPUT_A, 1), SelectWord(0, 0), peerWord2}, 0},
         };
@@ -716,9 +724,8 @@ private:
         enteredMs_ = atMs;
         askedBack_ = false;
         SendWord(period_, atMs);
-        for (uint64_t t = NET_SELECT_WAIT_MS; t < NET_SELECT_WAIT_MS * NET_SELECT_TIMEOUTS; t += NET_SELECT_WAIT_MS) {
-            SendRequest(period_, atMs + t);
-        }
+        // It asks again each half second of its wait, as the game does.
+        for (uint64_t t = 500; t < NET_SELECT_WAIT_MS * NET_SELECT_TIMEOUTS; t += 500) SendRequest(period_, atMs + t);
         if (!ahead_) return;
         taken_.push_back(*std::exchange(ahead_, std::nullopt));
         Enter(atMs);
@@ -823,7 +830,7 @@ TEST_F(LinkedSelectScreens, ALostWordIsAskedForOnceAndBothGoOnInStep) {
         {"nothing lost", {}, 0, kInStepMs + kRoundTripMs},
         {"the peer's word", {false}, 1, kInStepMs + 2 * kRoundTripMs},
         {"this side's word", {true}, 0, kInStepMs + 2 * kRoundTripMs},
-        {"both words", {false, true}, 3, kInStepMs + NET_SELECT_WAIT_MS + 2 * kRoundTripMs},
+        {"both words", {false, true}, 2, kInStepMs + 500 + 2 * kRoundTripMs},
     };
     for (const auto& c : cases) {
         const LinkedRun run = Run(40, [&c](const NetPacket& p, uint16_t period, bool toPeer, int copy) {
