@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/fresh_state.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_log.h"
 #include "engine/graphics/render_state.h"
@@ -340,7 +341,7 @@ bool LogUserSettings() {
 void EnableScreen32Bit() { settings.forceScreen32 = 1; }
 void EnableTexture32Bit() { settings.forceTexture32 = 1; }
 void ResetGraphicsSettings() { settings = DeviceSettings{}; }
-void ResetGraphicsDeviceState() { deviceGlobals = {}; }
+void ResetGraphicsDeviceState() { MakeFresh(deviceGlobals); }
 void SetDirect3DProvider(Direct3DProvider provider) { direct3DProvider = provider; }
 
 int InitializeDirectXGraphics() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/archive_prefetch.h"
 #include "engine/graphics/light.h"
@@ -262,4 +263,4 @@ void PreLoadBattleTextures() {
     }
 }
 
-void ResetBattleAssetState() { battleAssetGlobals = {}; }
+void ResetBattleAssetState() { MakeFresh(battleAssetGlobals); }

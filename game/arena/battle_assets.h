@@ -10,8 +10,8 @@
 class Model;
 class Texture;
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct BattleAssetGlobals {
     // Per side, filled by LoadCharacterModels, released by EndBattle.

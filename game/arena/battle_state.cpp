@@ -1,5 +1,7 @@
 #include "game/arena/battle_state.h"
 
+#include "engine/core/fresh_state.h"
+
 BattleGlobals battleGlobals;
 
-void ResetBattleState() { battleGlobals = {}; }
+void ResetBattleState() { MakeFresh(battleGlobals); }

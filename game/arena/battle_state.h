@@ -4,8 +4,8 @@
 
 constexpr float START_FADE_LEVEL = 3.0f;
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct BattleGlobals {
     int32_t battleFrame = 0;     // frames since the battle started, +1 per unpaused frame

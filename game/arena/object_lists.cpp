@@ -1,5 +1,7 @@
 #include "game/arena/object_lists.h"
 
+#include "engine/core/fresh_state.h"
+
 ObjectListGlobals objectListGlobals;
 
 void TraceSpawn(ObjectKind kind, int32_t type, float angle, const float position[2], int32_t owner) {
@@ -21,4 +23,4 @@ void EmptyBattleObjectLists() {
     flashList.Free();
 }
 
-void ResetObjectListState() { objectListGlobals = {}; }
+void ResetObjectListState() { MakeFresh(objectListGlobals); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/fresh_state.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
 #include "game/arena/battle_assets.h"
@@ -82,4 +83,4 @@ void DrawParticles() {
     }
 }
 
-void ResetParticleState() { particleGlobals = {}; }
+void ResetParticleState() { MakeFresh(particleGlobals); }

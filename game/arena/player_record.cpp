@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/fresh_state.h"
 #include "engine/devices/network.h"
 #include "game/arena/battle_state.h"
 #include "game/flow/net_exchange.h"
@@ -140,7 +141,7 @@ void UpdatePlayer(int side) {
     if (p.boostGauge > 3.0f) p.boostGauge = 3.0f;
 }
 
-void ResetPlayerRecordState() { playerRecordGlobals = {}; }
+void ResetPlayerRecordState() { MakeFresh(playerRecordGlobals); }
 
 void ApplyPlaybackMatch() {
     const ReplayMatch match = GetPlaybackMatch();

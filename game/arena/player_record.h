@@ -67,8 +67,8 @@ struct CharacterCalls {
     void (*update)(int32_t side);                     // the side's character's own update
     void (*cpuInput)(InputWord* word, int32_t side);  // the computer player's word for the side
 };
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct PlayerRecordGlobals {
     PlayerRecord players[2] = {};

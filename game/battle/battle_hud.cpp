@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
@@ -237,4 +238,4 @@ int32_t ComboAlpha(int32_t comboTimer) {
 
 uint32_t TimerColour(int32_t timer) { return timer < 10 ? Argb(255, 255, 150, 150) : OPAQUE; }
 
-void ResetBattleHudState() { battleHudGlobals = {}; }
+void ResetBattleHudState() { MakeFresh(battleHudGlobals); }

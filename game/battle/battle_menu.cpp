@@ -1,5 +1,6 @@
 #include "game/battle/battle_menu.h"
 
+#include "engine/core/fresh_state.h"
 #include "game/arena/battle_state.h"
 #include "game/arena/hud_sheets.h"
 #include "game/arena/player_record.h"
@@ -114,4 +115,4 @@ std::vector<OverlayQuad> BattleMenuQuads() {
 
 void DrawBattleMenu() { DrawOverlayQuads(BattleMenuQuads()); }
 
-void ResetBattleMenuState() { battleMenuGlobals = {}; }
+void ResetBattleMenuState() { MakeFresh(battleMenuGlobals); }

@@ -14,8 +14,8 @@ enum BattleMenuState : int32_t {
     BATTLE_MENU_CLOSING = 90,
 };
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct BattleMenuGlobals {
     int32_t battleMenuState = BATTLE_MENU_OPENING;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/application.h"
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "engine/core/resource.h"
 #include "engine/devices/network.h"
@@ -363,4 +364,4 @@ void EndBattle() {
     ChooseNextScene(w);
 }
 
-void ResetBattleSceneState() { battleSceneGlobals = {}; }
+void ResetBattleSceneState() { MakeFresh(battleSceneGlobals); }

@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "game/arena/battle_state.h"
 #include "game/arena/player_record.h"
@@ -81,4 +82,4 @@ void StartArcadeRun() {
     AdvanceArcadeLadder();
 }
 
-void ResetMatchRulesState() { matchRulesGlobals = {}; }
+void ResetMatchRulesState() { MakeFresh(matchRulesGlobals); }

@@ -15,8 +15,8 @@ enum Grade : int32_t {
     GRADE_CONTINUE,  // a lost arcade battle
 };
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct MatchRulesGlobals {
     // One Grade per arcade battle of the current run.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
@@ -212,4 +213,4 @@ void DrawStage(int32_t stage) {
     kRecipes[stage]({std::sin(sway), turn, std::sin(turn)});
 }
 
-void ResetStageDrawingState() { stageDrawingGlobals = {}; }
+void ResetStageDrawingState() { MakeFresh(stageDrawingGlobals); }

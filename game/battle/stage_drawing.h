@@ -2,8 +2,8 @@
 // The 3-D scenery behind the battle, one recipe per stage.
 #include <cstdint>
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct StageDrawingGlobals {
     // The scenery's animation, shared by every stage and kept for the whole run

@@ -1,5 +1,6 @@
 #include "game/characters/computer_player.h"
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "game/arena/player_record.h"
 #include "game/characters/character_actions.h"
@@ -261,4 +262,4 @@ void GenerateCpuInput(InputWord* word, int32_t side) {
     else routines->cpuInput(word, side);
 }
 
-void ResetComputerPlayerState() { computerPlayerGlobals = {}; }
+void ResetComputerPlayerState() { MakeFresh(computerPlayerGlobals); }

@@ -8,8 +8,8 @@
 
 #include "game/flow/input_words.h"
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct ComputerPlayerGlobals {
     // The random base words, one per generator: shared by both sides (only one

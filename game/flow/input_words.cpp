@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/fresh_state.h"
 #include "engine/devices/input.h"
 #include "game/flow/save_files.h"
 #include "platform/keyboard.h"
@@ -92,4 +93,4 @@ void SetKeyStateSource(KeyStateSource source) {
     keyStateSource = source ? source : platform::GetKeyState;
 }
 
-void ResetInputState() { inputGlobals = {}; }
+void ResetInputState() { MakeFresh(inputGlobals); }

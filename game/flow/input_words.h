@@ -54,8 +54,8 @@ enum ButtonState : int32_t {
 using ButtonStates = int32_t[BUTTON_SLOT_COUNT];
 using KeyStateSource = int16_t (*)(int virtualKey);
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct InputGlobals {
     InputWord inputWords[2] = {};

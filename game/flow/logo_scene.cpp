@@ -1,5 +1,6 @@
 #include "game/flow/logo_scene.h"
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
@@ -77,7 +78,7 @@ void ReleaseLogoScene() {
 
 }  // namespace
 
-void ResetLogoState() { logoGlobals = {}; }
+void ResetLogoState() { MakeFresh(logoGlobals); }
 
 // The logos play no sound, so this scene neither clears the effect flags
 // nor moves the music on.

@@ -15,8 +15,8 @@ enum LogoState : int32_t {
     LOGO_SECOND_FADE = 90,   // it fades out, then the scene ends
 };
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct LogoGlobals {
     int32_t logoState = 0;

@@ -1,5 +1,6 @@
 #include "game/flow/replay_file.h"
 
+#include "engine/core/fresh_state.h"
 #include "game/flow/numeric_helpers.h"
 #include "game/flow/run_state.h"
 
@@ -209,4 +210,4 @@ void FillDateDigits(const platform::LocalTime& time, uint8_t (&digits)[REPLAY_DA
 
 void SetLocalTimeSource(LocalTimeSource source) { localTimeSource = source ? source : platform::GetLocalTime; }
 
-void ResetReplayFileState() { replayFileGlobals = {}; }
+void ResetReplayFileState() { MakeFresh(replayFileGlobals); }

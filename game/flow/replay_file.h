@@ -23,8 +23,8 @@ inline constexpr int REPLAY_FILE_NAME_COUNT = 999;
 
 using LocalTimeSource = platform::LocalTime (*)();
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct ReplayFileGlobals {
     // The header of the battle being recorded, or of the replay read for playback.

@@ -1,6 +1,7 @@
 #include "game/flow/run_state.h"
 
 #include "engine/core/application.h"
+#include "engine/core/fresh_state.h"
 #include "engine/devices/network.h"
 #include "game/flow/sound_tables.h"
 
@@ -13,7 +14,7 @@ void ChangeScene(int32_t scene) {
 
 void ResetTitleOpening() { runGlobals.titleOpening = {}; }
 
-void ResetRunState() { runGlobals = {}; }
+void ResetRunState() { MakeFresh(runGlobals); }
 
 void QuitGame() {
     // The sound table goes before the music and the socket before the engine

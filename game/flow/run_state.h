@@ -53,8 +53,8 @@ struct TitleOpening {
     int32_t replayListReturn = 0;
 };
 
-// The run's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The run's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct RunGlobals {
     // The running scene and the flag that makes it run its init on its next

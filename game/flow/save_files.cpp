@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "engine/core/fresh_state.h"
 #include "platform/safe_file.h"
 
 SaveFileGlobals saveFileGlobals;
@@ -137,4 +138,4 @@ int InsertRanking(int difficulty, int characterId, int score) {
     return RANKING_NOT_ENTERED;
 }
 
-void ResetSaveFileState() { saveFileGlobals = {}; }
+void ResetSaveFileState() { MakeFresh(saveFileGlobals); }

@@ -75,8 +75,8 @@ struct RankingTable {
 };
 static_assert(sizeof(RankingTable) == 280);
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct SaveFileGlobals {
     Config config = {};

@@ -1,5 +1,6 @@
 #include "game/flow/sound_tables.h"
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/log.h"
 #include "engine/devices/sound.h"
 
@@ -140,4 +141,4 @@ void PlayStageBgm(int32_t stage) {
     PlayBgm(stage >= 0 && stage < 9 ? kStagePieces[stage] : 0);
 }
 
-void ResetSoundState() { soundGlobals = {}; }
+void ResetSoundState() { MakeFresh(soundGlobals); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
@@ -153,4 +154,4 @@ void DrawTransition() { StepTransition(true); }
 
 void AdvanceTransition() { StepTransition(false); }
 
-void ResetTransitionState() { transitionGlobals = {}; }
+void ResetTransitionState() { MakeFresh(transitionGlobals); }

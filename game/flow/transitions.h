@@ -28,8 +28,8 @@ struct TransitionTile {
 constexpr int kTransitionColumns = 16;
 constexpr int kTransitionRows = 12;
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct TransitionGlobals {
     uint8_t transitionRunning = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
@@ -225,4 +226,4 @@ void RunAnimationScene() {
     if (animationLeave) LeaveAnimation();
 }
 
-void ResetAnimationViewerState() { animationViewerGlobals = {}; }
+void ResetAnimationViewerState() { MakeFresh(animationViewerGlobals); }

@@ -16,8 +16,8 @@ enum AnimationPhase : int32_t {
     ANIMATION_LEAVING = 90,
 };
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct AnimationViewerGlobals {
     int32_t animationPhase = ANIMATION_TITLE;

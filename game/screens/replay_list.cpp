@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/fresh_state.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/texture.h"
 #include "game/arena/battle_state.h"
@@ -304,4 +305,4 @@ void DrawReplayList() {
     }
 }
 
-void ResetReplayListState() { replayListGlobals = {}; }
+void ResetReplayListState() { MakeFresh(replayListGlobals); }

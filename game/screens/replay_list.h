@@ -14,8 +14,8 @@ class Texture;
 constexpr int REPLAY_LIST_MAX = 100;
 constexpr int REPLAY_ROWS_PER_PAGE = 5;
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct ReplayListGlobals {
     // One entry per listed file, in listing order (sorted by name): its header,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/core/fresh_state.h"
 #include "engine/graphics/device.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/font.h"
@@ -425,4 +426,4 @@ void RunResultScene() {
     if (resultScreen.leavePending) LeaveResult();
 }
 
-void ResetResultScreenState() { resultScreenGlobals = {}; }
+void ResetResultScreenState() { MakeFresh(resultScreenGlobals); }

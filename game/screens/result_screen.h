@@ -39,8 +39,8 @@ struct ResultScreenState {
     uint8_t replaySaved = 0;  // this battle's replay file has been written
 };
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct ResultScreenGlobals {
     ResultScreenState resultScreen = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "engine/core/resource.h"
 #include "engine/devices/network.h"
@@ -771,4 +772,4 @@ void RunArcadeSelectScene() {
     RunSelectFrame(InitArcadeSelect, DrawArcadeSelect, UpdateArcadeSelect, LeaveArcadeSelect);
 }
 
-void ResetSelectScreenState() { selectScreenGlobals = {}; }
+void ResetSelectScreenState() { MakeFresh(selectScreenGlobals); }

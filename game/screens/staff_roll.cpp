@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
@@ -121,4 +122,4 @@ void RunStaffRollScene() {
     }
 }
 
-void ResetStaffRollState() { staffRollGlobals = {}; }
+void ResetStaffRollState() { MakeFresh(staffRollGlobals); }

@@ -11,8 +11,8 @@ enum StaffRollState : int32_t {
     STAFF_ROLL_LEAVING = 90,
 };
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct StaffRollGlobals {
     int32_t staffRollState = STAFF_ROLL_SCROLLING;

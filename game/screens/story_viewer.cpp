@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
@@ -160,4 +161,4 @@ void RunStoryScene() {
     if (storyLeave) LeaveStory();
 }
 
-void ResetStoryViewerState() { storyViewerGlobals = {}; }
+void ResetStoryViewerState() { MakeFresh(storyViewerGlobals); }

@@ -14,8 +14,8 @@ enum StoryState : int32_t {
     STORY_LEAVING = 90,
 };
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct StoryViewerGlobals {
     int32_t storyState = STORY_BACKGROUND;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/font.h"
@@ -600,4 +601,4 @@ void RunTitleScene() {
     if (titleLeavePending) LeaveTitle();
 }
 
-void ResetTitleMenuState() { titleMenuGlobals = {}; }
+void ResetTitleMenuState() { MakeFresh(titleMenuGlobals); }

@@ -55,8 +55,8 @@ constexpr int32_t EXTRA_ITEM_ANIMATION = 8;
 // is never shown.
 constexpr int32_t EXTRA_ITEM_HIDDEN = 7;
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct TitleMenuGlobals {
     int32_t titleState = TITLE_INTRO;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/log.h"
 #include "engine/core/resource.h"
 #include "engine/graphics/device.h"
@@ -182,4 +183,4 @@ void RunVersusScene() {
     WriteLog("LOOP_END\n");
 }
 
-void ResetVersusScreenState() { versusScreenGlobals = {}; }
+void ResetVersusScreenState() { MakeFresh(versusScreenGlobals); }

@@ -16,8 +16,8 @@ enum VersusState : int32_t {
 // Frames the screen shows before it fades out by itself.
 constexpr int32_t VERSUS_SHOW_FRAMES = 201;
 
-// The module's state in one struct, so that its reset, which assigns a fresh
-// one, puts every field back as at program start; the code names the fields
+// The module's state in one struct, so that its reset, which makes a fresh
+// one in its place, puts every field back as at program start; the code names the fields
 // by the references below.
 struct VersusScreenGlobals {
     int32_t versusState = VERSUS_SHOWING;

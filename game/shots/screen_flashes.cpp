@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
@@ -216,4 +217,4 @@ std::vector<OverlayQuad> StepBanner() {
 
 void DrawBanner() { DrawOverlayQuads(StepBanner()); }
 
-void ResetBannerState() { bannerGlobals = {}; }
+void ResetBannerState() { MakeFresh(bannerGlobals); }

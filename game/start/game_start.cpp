@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/application.h"
+#include "engine/core/fresh_state.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
@@ -50,7 +51,7 @@ GameStartGlobals gameStartGlobals;
 
 void ResetGameState() {
     ResetRunState();
-    gameStartGlobals = {};
+    MakeFresh(gameStartGlobals);
     ResetInputState();
     ResetLogoState();
     ResetNetExchangeState();

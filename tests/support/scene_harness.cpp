@@ -132,10 +132,10 @@ SceneHarness::~SceneHarness() {
     ResetGameState();
     platform::OverrideProgramFolder("");
     std::filesystem::current_path(savedFolder_);
-    if (window_) {
-        DestroyDirectXGraphics();
-        SetGraphicsHost(nullptr);
-    }
+    // The device goes before the engine's state is made fresh: the reset
+    // forgets what the state holds, it does not release it.
+    DestroyDirectXGraphics();
+    if (window_) SetGraphicsHost(nullptr);
     ResetEngineState();
 }
 
