@@ -23,7 +23,7 @@ void Usage() {
                  "                [--peer-a-host IPV4] [--peer-b-host IPV4]\n"
                  "                [--seed N] [--loss P] [--duplicate P] [--reorder P] [--corrupt P]\n"
                  "                [--hold-ms MS] [--delay-ms MS] [--jitter-ms MS] [--idle-ms MS] [--max-ms MS]\n"
-                 "                [--spare-select 0|1]\n"
+                 "                [--spare-select 0|1] [--spare-frame-field 0|1]\n"
                  "Peer A sends to the relay's port A, peer B to port B; the peers are on\n"
                  "127.0.0.1 unless their hosts are given (the relay takes datagrams only\n"
                  "from each peer's host).\n"
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         else if (name == "--delay-ms") options.delayMs = static_cast<uint32_t>(value);
         else if (name == "--jitter-ms") options.jitterMs = static_cast<uint32_t>(value);
         else if (name == "--spare-select") options.spareSelect = value != 0;
+        else if (name == "--spare-frame-field") options.spareFrameField = value != 0;
         else if (name == "--idle-ms") idleMs = value;
         else if (name == "--max-ms") maxMs = value;
         else {

@@ -100,9 +100,10 @@ void Relay::Forward(Direction& direction, std::vector<uint8_t> datagram) {
         ++counts_.dropped;
         return;
     }
-    if (damage && !datagram.empty()) {
-        const size_t size = datagram.size();
-        datagram[flip % size] ^= static_cast<uint8_t>(1u << (flip / size % 8));
+    const size_t firstDamaged = options_.spareFrameField ? 2 : 0;
+    if (damage && datagram.size() > firstDamaged) {
+        const size_t span = datagram.size() - firstDamaged;
+        datagram[firstDamaged + flip % span] ^= static_cast<uint8_t>(1u << (flip / span % 8));
         ++counts_.corrupted;
     }
     if (hold && !direction.held) {

@@ -14,7 +14,8 @@
 // port B to peer B, and back the other way. Every datagram may be dropped,
 // duplicated, held back behind the next one, or have one bit of any of its
 // bytes flipped (any field of a packet: its frame or command, its word or the
-// word's copy, and any byte of a trailer after them), and every copy sent may
+// word's copy, and any byte of a trailer after them; the frame field may be
+// spared), and every copy sent may
 // be delayed, by a time that varies
 // around a mean (which reorders datagrams close together as a real line
 // does). The faults come from one seeded generator, so a run is repeatable
@@ -38,6 +39,10 @@ struct RelayOptions {
     // only delayed: the plain format cannot tell a lost, repeated or damaged
     // select word from the next one.
     bool spareSelect = false;
+    // Damage never touches a datagram's first two bytes, the frame field: the
+    // plain format has no check of it, so a datagram damaged there is to
+    // either side a sound packet of another frame.
+    bool spareFrameField = false;
 };
 
 struct RelayCounts {

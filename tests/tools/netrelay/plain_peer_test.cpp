@@ -4,8 +4,11 @@
 // battle's datagrams; one match for each rule of the copy field of the plain
 // peer's commands. The plain select exchange has no way to tell a lost, repeated
 // or damaged select word from the next one, so the relay only delays the
-// select screen's packets. Both machines must choose the same match and
-// compute the same battle, frame by frame, to its end.
+// select screen's packets; and the plain format checks a data packet's word
+// by its copy but nothing checks its frame field, so damage spares that field
+// (a packet damaged there is a sound packet of another frame to both sides).
+// Both machines must choose the same match and compute the same battle, frame
+// by frame, to its end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,7 +32,7 @@ PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, co
     PlainMatch match;
     match.relay = Spawn({NETRELAY_PATH, "--seed", seed, "--loss", "0.01", "--duplicate", "0.05", "--reorder", "0.05",
                          "--corrupt", "0.02", "--delay-ms", "10", "--jitter-ms", "5", "--spare-select", "1",
-                         "--idle-ms", "15000", "--max-ms", "400000"},
+                         "--spare-frame-field", "1", "--idle-ms", "15000", "--max-ms", "400000"},
                         dir.file(name + "_relay.txt"));
     std::string portA, portB;
     if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30), &portA, &portB)) {

@@ -111,29 +111,36 @@ TEST(Relay, AppliesEachFaultToTheDatagramsItForwards) {
 }
 
 // Every byte of a datagram may be damaged: the six bytes of the packet and
-// those of a trailer after them.
-TEST(Relay, CorruptionFlipsOneBitOfAnyByteOfTheDatagram) {
-    RelayOptions options;
-    options.corrupt = 1;
-    RelayRig rig(options);
-    ASSERT_TRUE(rig.opened);
+// those of a trailer after them; with spareFrameField all but the first two.
+TEST(Relay, CorruptionFlipsOneBitOfAnyByteOfTheDatagramOrAllButTheFrameField) {
     const Bytes datagram = {2, 0, 0x10, 0, 0x10, 0, 'N', 'E', 'T', 'X', 1, 0, 0x34, 0x12, 2, 0, 0xA, 0xB, 0xC, 0xD};
-    constexpr int kDatagrams = 200;
-    for (int i = 0; i < kDatagrams; ++i) rig.SendFromA(datagram);
-    const std::vector<Bytes> received = rig.PumpUntilBHas(kDatagrams);
-    ASSERT_EQ(received.size(), static_cast<size_t>(kDatagrams));
-    std::vector<int> damagedAt(datagram.size());
-    for (const Bytes& copy : received) {
-        ASSERT_EQ(copy.size(), datagram.size());
-        int flipped = 0;
-        for (size_t i = 0; i < datagram.size(); ++i) {
-            const uint8_t difference = copy[i] ^ datagram[i];
-            damagedAt[i] += difference != 0;
-            flipped += __builtin_popcount(difference);
+    for (const bool spareFrameField : {false, true}) {
+        SCOPED_TRACE(spareFrameField ? "frame field spared" : "any byte");
+        RelayOptions options;
+        options.corrupt = 1;
+        options.spareFrameField = spareFrameField;
+        RelayRig rig(options);
+        ASSERT_TRUE(rig.opened);
+        constexpr int kDatagrams = 200;
+        for (int i = 0; i < kDatagrams; ++i) rig.SendFromA(datagram);
+        const std::vector<Bytes> received = rig.PumpUntilBHas(kDatagrams);
+        ASSERT_EQ(received.size(), static_cast<size_t>(kDatagrams));
+        std::vector<int> damagedAt(datagram.size());
+        for (const Bytes& copy : received) {
+            ASSERT_EQ(copy.size(), datagram.size());
+            int flipped = 0;
+            for (size_t i = 0; i < datagram.size(); ++i) {
+                const uint8_t difference = copy[i] ^ datagram[i];
+                damagedAt[i] += difference != 0;
+                flipped += __builtin_popcount(difference);
+            }
+            EXPECT_EQ(flipped, 1);
         }
-        EXPECT_EQ(flipped, 1);
+        for (size_t i = 0; i < datagram.size(); ++i) {
+            if (spareFrameField && i < 2) EXPECT_EQ(damagedAt[i], 0) << "byte " << i;
+            else EXPECT_GT(damagedAt[i], 0) << "byte " << i;
+        }
     }
-    for (size_t i = 0; i < datagram.size(); ++i) EXPECT_GT(damagedAt[i], 0) << "byte " << i;
 }
 
 TEST(Relay, LearnsEachPeersPortFromItsFirstDatagram) {
