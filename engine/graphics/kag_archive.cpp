@@ -127,8 +127,9 @@ ArchiveIndex IndexArchive(FILE* f, int64_t fileSize, ProgressCallback progress) 
 // What the archive reader keeps between reads: the index of each archive
 // walked (used while its file keeps its version), and the archive read last,
 // left open, since a load reads its pictures from one archive after another.
-// The open archive serves a read while its path still names the same file;
-// what that file holds now is read through it.
+// The open archive serves a read while its path names the same file in the
+// same settled version: a stream's buffer may still hold bytes read ahead
+// before the file changed, which a seek inside the buffer would serve again.
 struct KagArchiveState {
     std::mutex mutex;  // over `kept` and each read through it
     platform::FileIndexCache<ArchiveIndex> indices;
@@ -142,12 +143,12 @@ struct KagArchiveState {
 KagArchiveState kagArchiveState;
 
 // The archive file that `path` names now, open, with its version: the kept
-// one when the path still names it, else the file opened afresh (and kept).
-// Null (errno telling why) when it cannot be opened.
+// one when the path still names it unchanged, else the file opened afresh
+// (and kept). Null (errno telling why) when it cannot be opened.
 FILE* OpenArchive(const std::string& path, platform::FileVersion* version) {
     auto& kept = kagArchiveState.kept;
-    if (kept.file && kept.path == path && platform::VersionOfPath(path, version) &&
-        version->device == kept.version.device && version->inode == kept.version.inode) {
+    if (kept.file && kept.path == path && platform::VersionOfPath(path, version) && *version == kept.version &&
+        platform::IsSettled(*version)) {
         return kept.file.get();
     }
     kept.file.reset();

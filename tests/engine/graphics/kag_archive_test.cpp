@@ -227,4 +227,25 @@ TEST_F(KagArchiveTest, AnArchiveChangedAfterItWasReadIsReadAsItIsNow) {
     }
 }
 
+// A file rewritten in place at once, while the reader still holds it open
+// from the read before, is read as it is now. The read before stopped at an
+// entry that runs past the end of the file, so the reader's stream still
+// holds the old bytes it had read ahead.
+TEST_F(KagArchiveTest, AnArchiveRewrittenInPlaceJustAfterAReadIsReadAsItIsNow) {
+    const Bytes before = Archive({EntryHead("k", 2, 1, IMAGE_PIXEL_32, 8), Marked(1), EntryHead("cut", 2, 1, 1, 64)});
+    KagWriter after;  // its entries elsewhere
+    const Bytes wide(3 * 2 * 8, 7);
+    after.Add("new", 3, 2, IMAGE_PIXEL_64, wide.data());
+    after.Add("k", 2, 1, IMAGE_PIXEL_32, Marked(2).data());
+    const std::string path = Write(before);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Find(path, "k"), 1);
+    testing::internal::GetCapturedStderr();  // what it said of the damaged entry
+    Write(after);
+    int width = 0;
+    EXPECT_EQ(ReadArchiveEntry(path.c_str(), "new", &width, nullptr, nullptr, nullptr, nullptr), 3 * 2 * 8);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(Find(path, "k"), 2);
+}
+
 }  // namespace
