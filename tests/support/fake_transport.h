@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/udp_socket.h"
 
 namespace test {
@@ -46,6 +47,21 @@ struct FakeNetwork {
     void Deliver(std::vector<uint8_t> bytes) { Deliver(std::move(bytes), FakePeer()); }
     // How many queued datagrams have arrived by now.
     size_t Arrived() const;
+};
+
+// The program's clock read from a fake network's, for a test to install
+// (platform::SetClock): the time the network code measures around other
+// work (a wait's hook, the window's frame) is then fake time too, which
+// stands still there, so every wait ends exactly on the fake clock however
+// slow the machine running the test.
+class FakeNetworkClock final : public platform::Clock {
+public:
+    explicit FakeNetworkClock(FakeNetwork& net) : net_(net) {}
+    uint32_t Now() override { return static_cast<uint32_t>(net_.nowMs); }
+    void Sleep(uint32_t milliseconds) override { net_.nowMs += milliseconds; }
+
+private:
+    FakeNetwork& net_;
 };
 
 // Makes NetOpen use a fake socket over one FakeNetwork while it lives, and

@@ -20,12 +20,19 @@ const Bytes kZeros(6, 0);
 
 class NetworkLayer : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0})); }
-    void TearDown() override { NetClose(); }
+    void SetUp() override {
+        platform::SetClock(&clock);
+        ASSERT_TRUE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
+    }
+    void TearDown() override {
+        NetClose();
+        platform::SetClock(nullptr);
+    }
 
     test::FakeNetwork& net() { return transport.network(); }
 
     test::FakeTransport transport;
+    test::FakeNetworkClock clock{transport.network()};
     Bytes buffer = Bytes(6, 0xEE);
 };
 

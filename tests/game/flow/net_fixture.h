@@ -16,7 +16,6 @@
 #include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/save_files.h"
-#include "platform/system.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,20 +47,6 @@ inline InputWord PeerWord(int32_t f) { return static_cast<InputWord>(0x100 + f);
 inline InputWord LocalWord(int32_t f) { return static_cast<InputWord>(0x200 + f); }
 
 inline NetPacket Plain(int32_t frame, InputWord word) { return {static_cast<int16_t>(frame), word, word}; }
-
-// The program's clock read from the fake network's: time the exchange
-// measures around the window's work is then fake time too, which stands
-// still there, so every wait ends exactly on the fake clock however slow
-// the machine running the test.
-class FakeNetworkClock final : public platform::Clock {
-public:
-    explicit FakeNetworkClock(test::FakeNetwork& net) : net_(net) {}
-    uint32_t Now() override { return static_cast<uint32_t>(net_.nowMs); }
-    void Sleep(uint32_t milliseconds) override { net_.nowMs += milliseconds; }
-
-private:
-    test::FakeNetwork& net_;
-};
 
 // This machine plays side `localSide` against a scripted peer; each battle
 // frame runs the sampling and both sides' SyncPlayerInput as the battle does.
@@ -188,7 +173,7 @@ public:
 
     test::TempDir dir;
     test::FakeTransport transport;
-    FakeNetworkClock clock{transport.network()};
+    test::FakeNetworkClock clock{transport.network()};
     bool tagged = false;
     InputWord localSample = 0;
     InputWord padInput[2] = {};
