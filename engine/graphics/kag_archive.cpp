@@ -128,8 +128,9 @@ ArchiveIndex IndexArchive(FILE* f, int64_t fileSize, ProgressCallback progress) 
 // walked (used while its file keeps its version), and the archive read last,
 // left open, since a load reads its pictures from one archive after another.
 // The open archive serves a read while its path names the same file in the
-// same settled version: a stream's buffer may still hold bytes read ahead
-// before the file changed, which a seek inside the buffer would serve again.
+// version it was opened in, and only when that version was settled then (a
+// change since shows in the version): a stream's buffer may still hold bytes
+// read ahead before the file changed, which a seek inside it serves again.
 struct KagArchiveState {
     std::mutex mutex;  // over `kept` and each read through it
     platform::FileIndexCache<ArchiveIndex> indices;
@@ -137,6 +138,7 @@ struct KagArchiveState {
         std::string path;
         platform::FilePtr file;
         platform::FileVersion version;
+        bool settled = false;  // the version, when the file was opened
     } kept;
 };
 
@@ -147,17 +149,17 @@ KagArchiveState kagArchiveState;
 // (and kept). Null (errno telling why) when it cannot be opened.
 FILE* OpenArchive(const std::string& path, platform::FileVersion* version) {
     auto& kept = kagArchiveState.kept;
-    if (kept.file && kept.path == path && platform::VersionOfPath(path, version) && *version == kept.version &&
-        platform::IsSettled(*version)) {
+    if (kept.file && kept.settled && kept.path == path && platform::VersionOfPath(path, version) &&
+        *version == kept.version) {
         return kept.file.get();
     }
-    kept.file.reset();
-    kept.path.clear();
+    kept = {};
     platform::FilePtr f = platform::OpenRegularFile(path);
     if (!f || !platform::VersionOf(f.get(), version)) return nullptr;
     kept.path = path;
     kept.file = std::move(f);
     kept.version = *version;
+    kept.settled = platform::IsSettled(*version);
     return kept.file.get();
 }
 
@@ -268,9 +270,7 @@ std::string LowerArchiveKey(const char* key) {
 void ResetKagArchiveState() {
     std::lock_guard lock(kagArchiveState.mutex);
     kagArchiveState.indices.Clear();
-    kagArchiveState.kept.file.reset();
-    kagArchiveState.kept.path.clear();
-    kagArchiveState.kept.version = {};
+    kagArchiveState.kept = {};
 }
 
 KagWriter::KagWriter() {

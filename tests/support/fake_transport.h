@@ -49,14 +49,16 @@ struct FakeNetwork {
     size_t Arrived() const;
 };
 
-// The program's clock read from a fake network's, for a test to install
-// (platform::SetClock): the time the network code measures around other
-// work (a wait's hook, the window's frame) is then fake time too, which
-// stands still there, so every wait ends exactly on the fake clock however
-// slow the machine running the test.
+// The program's clock, while it lives, read from a fake network's: the time
+// the network code measures around other work (a wait's hook, the window's
+// frame) is then fake time too, which stands still there, so every wait ends
+// exactly on the fake clock however slow the machine running the test.
 class FakeNetworkClock final : public platform::Clock {
 public:
-    explicit FakeNetworkClock(FakeNetwork& net) : net_(net) {}
+    explicit FakeNetworkClock(FakeNetwork& net) : net_(net) { platform::SetClock(this); }
+    ~FakeNetworkClock() override { platform::SetClock(nullptr); }
+    FakeNetworkClock(const FakeNetworkClock&) = delete;
+    FakeNetworkClock& operator=(const FakeNetworkClock&) = delete;
     uint32_t Now() override { return static_cast<uint32_t>(net_.nowMs); }
     void Sleep(uint32_t milliseconds) override { net_.nowMs += milliseconds; }
 

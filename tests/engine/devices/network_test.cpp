@@ -20,14 +20,8 @@ const Bytes kZeros(6, 0);
 
 class NetworkLayer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock);
-        ASSERT_TRUE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
-    }
-    void TearDown() override {
-        NetClose();
-        platform::SetClock(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0})); }
+    void TearDown() override { NetClose(); }
 
     test::FakeNetwork& net() { return transport.network(); }
 

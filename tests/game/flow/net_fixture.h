@@ -79,12 +79,10 @@ public:
     void SetUp() override {
         std::snprintf(logFileName, sizeof logFileName, "%s", dir.file("engine.log").c_str());
         for (auto& list : replayInputs) list.clear();
-        platform::SetClock(&clock);
     }
     void TearDown() override {
         logFileName[0] = '\0';
         NetClose();
-        platform::SetClock(nullptr);
     }
 
     test::FakeNetwork& net() { return transport.network(); }
