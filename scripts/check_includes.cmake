@@ -7,7 +7,11 @@
 #    quoted include is first looked for beside the including file, so a
 #    relative one ("../screens/title_menu.h") would reach a folder that its
 #    layer's library does not see.
-# 2. Above the platform only its headers (platform/*.h) are included, never a
+# 2. No include, quoted or in angle brackets, has a ".." step: an angle-bracket
+#    one is looked for under the include roots, where a ".." after a layer's
+#    link (<game/characters/../screens/title_menu.h>) climbs out of the layer
+#    into the whole source tree.
+# 3. Above the platform only its headers (platform/*.h) are included, never a
 #    backend's (platform/sdl/..., platform/d3d/...); the platform's own
 #    sources and the tests (tests/, fuzz/) may.
 #
@@ -23,7 +27,7 @@ foreach(folder ${top_folders})
 endforeach()
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${globs})
 
-set(include_regex "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+set(include_regex "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)[\">]")
 set(broken 0)
 foreach(source ${sources})
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "${include_regex}")
@@ -32,10 +36,16 @@ foreach(source ${sources})
   endif()
   string(REGEX MATCH "^[^/]*" source_top ${source})
   foreach(line ${includes})
-    string(REGEX REPLACE "${include_regex}.*" "\\1" path "${line}")
+    string(REGEX REPLACE "${include_regex}.*" "\\1" delimiter "${line}")
+    string(REGEX REPLACE "${include_regex}.*" "\\2" path "${line}")
     string(REGEX MATCH "^[^/]*" include_top "${path}")
     set(problem "")
-    if(path MATCHES "(^|/)\\.\\.?(/|$)" OR path MATCHES "//" OR NOT include_top IN_LIST top_folders)
+    if(delimiter STREQUAL "<")
+      if(path MATCHES "(^|/)\\.\\.(/|$)")
+        set(problem "no include has a \"..\" step: under an include root it climbs out of \
+the layer's link into folders the layer may not use (docs/architecture.md, Layers)")
+      endif()
+    elseif(path MATCHES "(^|/)\\.\\.?(/|$)" OR path MATCHES "//" OR NOT include_top IN_LIST top_folders)
       set(problem "a quoted include names its header by its path from the source root \
 (e.g. \"game/screens/title_menu.h\"), with no \".\", \"..\" or empty step: one relative to the \
 including file reaches folders its layer may not use (docs/architecture.md, Layers)")
@@ -44,7 +54,7 @@ including file reaches folders its layer may not use (docs/architecture.md, Laye
 never a backend's (platform/<backend>/...) (platform/README.md)")
     endif()
     if(problem)
-      message(SEND_ERROR "${source}: #include \"${path}\": ${problem}")
+      message(SEND_ERROR "${source}: ${line}: ${problem}")
       math(EXPR broken "${broken} + 1")
     endif()
   endforeach()
