@@ -5,7 +5,9 @@
 //
 // What keeps its value on purpose, and why:
 // - the archive index cache (kag_archive.h): indexes still true for the same
-//   files; the texture list's start empties it (ResetKagArchiveState);
+//   files; the texture list's start empties it (ResetKagArchiveState); and
+//   the sound packs' index cache (sound_pack.cpp), whose indexes serve only
+//   while their files keep the version they were read in;
 // - the archive prefetch (archive_prefetch.h) and the vertex shader layer's
 //   compiled programs: each ended or emptied when its layer starts;
 // - the data files' reports and first looks (data_files.h): once per file for

@@ -31,6 +31,10 @@ constexpr Persisting kPersisting[] = {
      "the archive index cache: still true for the same files; the texture list's start empties it"},
     {"archive_prefetch.cpp: (anonymous namespace)::prefetch",
      "the archive prefetch's workers and lock, ended when the texture list starts"},
+    {"sound_pack.cpp: KsdPackIndex(",
+     "the sound packs' index cache: an index serves only while its file keeps the version it was read in"},
+    {"sound_thread.cpp: (anonymous namespace)::soundQueueChanged",
+     "the sound thread's condition variable, whose waits leave their counts in it"},
     {"vertex_shader.cpp: (anonymous namespace)::vertexShaderState",
      "the compiled vertex programs, emptied when the vertex shader layer starts"},
     {"battle_assets.cpp: (anonymous namespace)::StageRecipeOf(int)::kStages",
@@ -80,6 +84,16 @@ struct LayerSymbols {
     std::set<std::string> locals;
 };
 
+// nm's types of the symbols that may be variables. A global is in .bss or
+// .data (B, D), or, when every file that uses it may define it (an inline
+// variable, a static of an inline function, a template's static member), a
+// unique global (u, GCC) or a weak object or symbol (V, v, W: clang, or GCC
+// without unique globals); which of them are writable variables the
+// program's own symbol table tells. A file-local one is in .bss or .data
+// (b, d).
+constexpr const char* kGlobalDataTypes = "BDuVvW";
+constexpr const char* kLocalDataTypes = "bd";
+
 bool ReadLayerSymbols(LayerSymbols* symbols) {
     std::ifstream in(STATE_SYMBOLS_FILE);
     if (!in) return false;
@@ -88,7 +102,8 @@ bool ReadLayerSymbols(LayerSymbols* symbols) {
         std::istringstream fields(line);
         std::string where, type, name;
         if (!(fields >> where >> type >> name) || type.size() != 1) continue;
-        if (std::string_view("bBdD").find(type[0]) == std::string_view::npos) continue;
+        const bool global = std::string_view(kGlobalDataTypes).find(type[0]) != std::string_view::npos;
+        if (!global && std::string_view(kLocalDataTypes).find(type[0]) == std::string_view::npos) continue;
         // where: "archive:member.o:address"
         const size_t addressColon = where.rfind(':');
         const size_t memberColon = addressColon == std::string::npos ? std::string::npos
@@ -96,7 +111,7 @@ bool ReadLayerSymbols(LayerSymbols* symbols) {
         if (memberColon == std::string::npos) continue;
         std::string member = where.substr(memberColon + 1, addressColon - memberColon - 1);
         if (member.size() > 2 && member.ends_with(".o")) member.resize(member.size() - 2);
-        if (std::isupper(static_cast<unsigned char>(type[0])))
+        if (global)
             symbols->globals.insert(name);
         else
             symbols->locals.insert(member + " " + name);

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/startup/engine_main.h"
 #include "platform/instance_lock.h"
 #include "tests/engine/core/application_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/engine/core/log_capture.h"
 
 namespace {
 
@@ -122,14 +120,12 @@ TEST_F(EngineMainTest, TheWorkingFolderIsTheProgramFolder) {
 }
 
 TEST_F(EngineMainTest, TheLogFramesTheRunWithTheSystemInformation) {
-    test::TempDir dir;
-    std::string log = dir.file("engine.log");
-    std::snprintf(logFileName, sizeof logFileName, "%s", log.c_str());
-    EngineMain(Configure, RunQuitting);
-    logFileName[0] = '\0';
-    std::stringstream text;
-    text << std::ifstream(log).rdbuf();
-    std::string written = text.str();
+    std::string written;
+    {
+        test::LogCapture log;
+        EngineMain(Configure, RunQuitting);
+        written = log.Take();
+    }
     size_t at = 0;
     for (std::string step : {std::string("============================================== SystemInfomarion\n"),
                              "  \x81\xa1 Directory  : " + platform::ProgramFolder() + "\n",

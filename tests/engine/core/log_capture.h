@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -9,11 +11,15 @@
 
 namespace test {
 
+// Stops the engine's log: the whole name is cleared, as at program start, not
+// only its first byte (the reset check compares every byte).
+inline void StopLogging() { std::fill(std::begin(logFileName), std::end(logFileName), '\0'); }
+
 // Points the engine's log at a file of its own while it lives.
 class LogCapture {
 public:
     LogCapture() { std::snprintf(logFileName, sizeof logFileName, "%s", path.c_str()); }
-    ~LogCapture() { logFileName[0] = '\0'; }
+    ~LogCapture() { StopLogging(); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

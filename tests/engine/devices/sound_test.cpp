@@ -14,6 +14,7 @@
 #include "platform/dsp/effect.h"
 #include "platform/little_endian.h"
 #include "tests/engine/devices/sound_layer_fixture.h"
+#include "tests/engine/core/log_capture.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(SoundTest, FailedLoadsAreLoggedAndLeaveTheSoundSilent) {
         EXPECT_FALSE(sound->IsPlaying());
         EXPECT_EQ(sound->playing, 0u);
     }
-    logFileName[0] = '\0';
+    test::StopLogging();
     EXPECT_TRUE(Silent(Mix(64)));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/graphics/render_state.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/temp_dir.h"
+#include "tests/engine/core/log_capture.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     }
     void TearDown() override {
         DestroySurfaceList();
-        logFileName[0] = '\0';
+        test::StopLogging();
     }
     test::RecordingDevice& device() { return *graphics.device(); }
 

@@ -18,6 +18,7 @@
 #include "game/flow/save_files.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/temp_dir.h"
+#include "tests/engine/core/log_capture.h"
 
 inline std::ostream& operator<<(std::ostream& out, const NetPacket& p) {
     return out << "{" << p.frame << ", " << p.value << ", " << p.valueCopy << "}";
@@ -81,7 +82,7 @@ public:
         for (auto& list : replayInputs) list.clear();
     }
     void TearDown() override {
-        logFileName[0] = '\0';
+        test::StopLogging();
         NetClose();
     }
 
