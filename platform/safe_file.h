@@ -65,10 +65,14 @@ bool IsSettled(const FileVersion& version);
 //   way puts the old bytes back;
 // - anything else is replaced whole through WriteFileAtomically.
 // A symbolic link at `path` is replaced, never followed; a folder, FIFO or
-// device there is refused. 0 when saved, else an errno value; a file not
-// saved is named on standard error with the reason, and whether it is as it
-// was.
-int SaveFile(const std::string& path, std::span<const uint8_t> bytes);
+// device there is refused. A missing folder is made first with
+// MissingFolder::Make (the folders the program keeps its screenshots and
+// replays in), else the save fails. 0 when saved, else an errno value; a
+// file not saved is named on standard error with the step that failed, its
+// cause, and what is left: the file as it was, a file that may be damaged,
+// or no file where there was none.
+enum class MissingFolder { Fail, Make };
+int SaveFile(const std::string& path, std::span<const uint8_t> bytes, MissingFolder missingFolder = MissingFolder::Fail);
 
 // Replaces `path` with `bytes` as a whole: the bytes go to a new file in the
 // same folder, which is flushed to the disk and then renamed over `path`,

@@ -34,8 +34,9 @@ void SaveScreenshot(const char* path) {
     UnlockBackBuffer();
     if (file.empty()) return;
     // The game names the file as a Windows path ("screen\\screen00.bmp"). A
-    // shot the user protected stays as it is.
-    platform::SaveFile(platform::ResolvePath(path), file);
+    // shot the user protected stays as it is; a folder removed since the
+    // start is made again.
+    platform::SaveFile(platform::ResolvePath(path), file, platform::MissingFolder::Make);
 }
 
 int CopySurfaceRect(const LockedSurface* destination, const POINT* destinationPoint, const LockedSurface* source,

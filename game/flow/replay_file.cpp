@@ -168,12 +168,10 @@ bool IsMadeReplayFileName(std::string_view name) {
 bool WriteReplayFile(const ReplayOutcome& outcome) {
     if (replayPlayback != 0 || replayFileName[0] == '\0') return false;
     const std::string path = platform::ResolvePath(replayFileName);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     // A replay that is not saved leaves the header as it was.
     const ReplayHeader unsaved = replayHeader;
     FillSavedFields(outcome);
-    const int error = platform::SaveFile(path, ReplayFileBytes());
+    const int error = platform::SaveFile(path, ReplayFileBytes(), platform::MissingFolder::Make);
     if (error == 0) return true;
     replayHeader = unsaved;
     WriteLog(LOG_ERROR_HEAD "cannot write %s (%s)\n", path.c_str(), std::strerror(error));

@@ -116,8 +116,8 @@ void OnKeyDown(platform::WPARAM wParam, platform::LPARAM) {
 namespace {
 
 // Creates "<program folder>\<name>" and returns its path; an existing
-// folder, or one that cannot be made, is no error (screenshots and replays
-// then fail on their own).
+// folder, or one that cannot be made, is no error (a screenshot or replay
+// saved there tries again, and says why when it cannot).
 std::string CreateAppSubfolder(const char* name) {
     const std::string path = platform::ResolvePath(std::string(GetAppFolder()) + "\\" + name);
     std::error_code ignored;

@@ -302,8 +302,13 @@ int StillReplaceable(const std::string& path, const struct stat& checked) {
 }
 
 // WriteFileAtomically; with `checked`, the regular file at `path` that the
-// caller found may be replaced, checked again before the rename.
-bool ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes, const struct stat* checked) {
+// caller found may be replaced, checked again before the rename. On failure
+// `step` (when given) says what failed.
+bool ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes, const struct stat* checked,
+                  const char** step = nullptr) {
+    const char* ignored = nullptr;
+    const char*& failed = step ? *step : ignored;
+    failed = "could not write a new copy of the file";
     const fs::path target(path);
     if (target.filename().empty()) {
         errno = EISDIR;
@@ -319,20 +324,25 @@ bool ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes, const
     }
     RemoveLeftoverTemporaries(path);
     std::string temporary;
+    failed = "could not make a new file beside it";
     const int fd = CreateTemporaryBeside(target, temporary);
     if (fd < 0) return false;
+    failed = "could not write the new file beside it";
     bool saved = WriteAll(fd, bytes);
     if (saved && exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
     // The new bytes reach the disk before the name does.
+    if (saved) failed = "could not flush the new file beside it to the disk";
     saved = saved && syncCall(fd) == 0;
     saved = ::close(fd) == 0 && saved;
     if (saved && checked) {
         if (const int error = StillReplaceable(path, *checked)) {
+            failed = "the file changed while it was saved";
             saved = false;
             errno = error;
         }
     }
     // rename() replaces a link at `path` itself, never the file it names.
+    if (saved) failed = "could not put the new file in its place";
     saved = saved && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!saved) {
         const int error = errno;
@@ -344,26 +354,66 @@ bool ReplaceWhole(const std::string& path, std::span<const uint8_t> bytes, const
     return true;
 }
 
-int SaveChecked(const std::string& path, std::span<const uint8_t> bytes, bool& damaged) {
+// Where a save failed: the step, whether a file was there before (as far
+// as the save got to see), and whether a rewrite that could not all be
+// undone may have damaged it.
+struct SaveFailure {
+    std::string step;
+    bool existed = true;
+    bool damaged = false;
+};
+
+std::string FolderShown(const std::string& folder) {
+    std::error_code ignored;
+    return fs::absolute(folder, ignored).string() + "/";
+}
+
+int SaveChecked(const std::string& path, std::span<const uint8_t> bytes, MissingFolder missingFolder,
+                SaveFailure& failure) {
     const fs::path target(path);
+    failure.step = "the name is a folder's, not a file's";
     if (target.filename().empty()) return EISDIR;
     const std::string folder = FolderOf(target);
     struct stat fileInfo {}, folderInfo {};
-    if (::stat(folder.c_str(), &folderInfo) != 0) return errno;
+    if (::stat(folder.c_str(), &folderInfo) != 0) {
+        const int error = errno;
+        failure.existed = error != ENOENT && error != ENOTDIR;
+        if (error == ENOENT && missingFolder == MissingFolder::Make) {
+            failure.step = "could not make the folder " + FolderShown(folder);
+            std::error_code made;
+            fs::create_directories(folder, made);
+            if (made) return made.value();
+            if (::stat(folder.c_str(), &folderInfo) != 0) return errno;
+        } else {
+            failure.step = "could not find the folder " + FolderShown(folder);
+            return error;
+        }
+    }
+    failure.step = "could not look at the file";
     const bool exists = ::lstat(path.c_str(), &fileInfo) == 0;
     if (!exists && errno != ENOENT) return errno;
+    failure.existed = exists;
     const bool regular = exists && S_ISREG(fileInfo.st_mode);
-    if (exists && !regular && !S_ISLNK(fileInfo.st_mode)) return S_ISDIR(fileInfo.st_mode) ? EISDIR : EINVAL;
+    if (exists && !regular && !S_ISLNK(fileInfo.st_mode)) {
+        const bool folderThere = S_ISDIR(fileInfo.st_mode);
+        failure.step = folderThere ? "a folder has its name" : "something other than a file has its name";
+        return folderThere ? EISDIR : EINVAL;
+    }
     if (regular) {
+        failure.step = "the file may not be written";
         if (const int error = WritePermission(path, fileInfo)) return error;
     }
     const int folderError = WritePermission(folder, folderInfo);
     if (regular && (folderError || !ReplacingKeepsOwnership(fileInfo, folderInfo))) {
-        return OverwriteInPlace(path, fileInfo, bytes, damaged);
+        failure.step = "could not write over the file";
+        return OverwriteInPlace(path, fileInfo, bytes, failure.damaged);
     }
+    failure.step = "could not write in the folder " + FolderShown(folder);
     if (folderError) return folderError;
     errno = 0;
-    if (ReplaceWhole(path, bytes, regular ? &fileInfo : nullptr)) return 0;
+    const char* step = nullptr;
+    if (ReplaceWhole(path, bytes, regular ? &fileInfo : nullptr, &step)) return 0;
+    failure.step = step;
     return errno ? errno : EIO;
 }
 
@@ -413,15 +463,17 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     return ReplaceWhole(path, bytes, nullptr);
 }
 
-int SaveFile(const std::string& path, std::span<const uint8_t> bytes) {
-    bool damaged = false;
-    const int error = SaveChecked(path, bytes, damaged);
+int SaveFile(const std::string& path, std::span<const uint8_t> bytes, MissingFolder missingFolder) {
+    SaveFailure failure;
+    const int error = SaveChecked(path, bytes, missingFolder, failure);
     if (error == 0) return 0;
     std::error_code ignored;
     const std::string shown = fs::absolute(path, ignored).string();
-    std::fprintf(stderr, "%s was not saved: %s; %s\n", shown.c_str(), std::strerror(error),
-                 damaged ? "its old bytes could not all be put back, so it may be damaged"
-                         : "the file is as it was");
+    const char* outcome = failure.damaged   ? "its old bytes could not all be put back, so it may be damaged"
+                          : failure.existed ? "the file is as it was"
+                                            : "no file was left";
+    std::fprintf(stderr, "%s was not saved: %s: %s; %s\n", shown.c_str(), failure.step.c_str(), std::strerror(error),
+                 outcome);
     return error;
 }
 

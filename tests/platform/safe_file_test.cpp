@@ -215,8 +215,9 @@ protected:
         EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(folder_.path()), {})), linked ? 2u : 1u);
     }
     static void ExpectNamed(const std::string& said, const fs::path& path, int error) {
-        EXPECT_NE(said.find(path.string() + " was not saved: " + std::strerror(error)), std::string::npos) << said;
-        EXPECT_NE(said.find("the file is as it was"), std::string::npos) << said;
+        EXPECT_NE(said.find(path.string() + " was not saved: "), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(": ") + std::strerror(error) + "; the file is as it was"), std::string::npos)
+            << said;
     }
 };
 

@@ -359,19 +359,30 @@ std::vector<test::BitmapFormatCase> BackBufferFormatCases() {
 INSTANTIATE_TEST_SUITE_P(Formats, ScreenshotFormatTest, ::testing::ValuesIn(BackBufferFormatCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BackBufferTest, ScreenshotThatCannotBeOpenedWritesNothingSaysSoAndUnlocks) {
-    const std::string path = dir.file("missing/folder/shot.bmp");
+TEST_F(BackBufferTest, ScreenshotWhoseFolderCannotBeMadeWritesNothingSaysWhyAndUnlocks) {
+    // A file stands where the folder's parent would be.
+    std::ofstream(dir.file("taken")) << "a file";
+    const std::string path = dir.file("taken/screen/shot.bmp");
     testing::internal::CaptureStderr();
     SaveScreenshot(path.c_str());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(std::ifstream(path).good());
-    EXPECT_NE(said.find(path + " was not saved: "), std::string::npos) << said;
+    EXPECT_NE(said.find(path + " was not saved: could not find the folder " + dir.file("taken/screen") +
+                        "/: Not a directory; no file was left"),
+              std::string::npos)
+        << said;
     gpu::Surface* surface = nullptr;
     ASSERT_EQ(GetBackBufferSurface(&surface), 1);
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK) << "the back buffer was unlocked";
     surface->UnlockRect();
     surface->Release();
+}
+
+TEST_F(BackBufferTest, AScreenshotsFolderRemovedSinceTheStartIsMadeAgain) {
+    const std::string path = dir.file("screen/shot.bmp");
+    SaveScreenshot(path.c_str());
+    EXPECT_TRUE(std::ifstream(path).good());
 }
 
 TEST_F(BackBufferTest, ScreenshotTakesTheGamesWindowsPath) {

@@ -236,7 +236,9 @@ TEST_F(SaveFiles, WritesThatCannotOpenReportFailureAndNameTheFile) {
     const std::string said = testing::internal::GetCapturedStderr();
     for (const char* name : {"system.dat", "ranking.dat"}) {
         const std::string path = (std::filesystem::current_path() / name).string();
-        EXPECT_NE(said.find(path + " was not saved: Is a directory"), std::string::npos) << said;
+        EXPECT_NE(said.find(path + " was not saved: a folder has its name: Is a directory; the file is as it was"),
+                  std::string::npos)
+            << said;
     }
     // A config that can be neither read nor created still leaves the defaults.
     LoadConfig();

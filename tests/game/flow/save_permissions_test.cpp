@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/flow/save_files.h"
+#include "platform/safe_file.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,6 +98,55 @@ TEST(SavePermissions, TheGameAsAnotherUserKeepsWhatTheUserProtected) {
         }
         // No temporary file is left beside them.
         EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {})), entries);
+    }
+}
+
+// What a save that fails says: the step that failed with its cause, and
+// what is left (the file as it was, or no file where there was none), for
+// the user nobody in folders and over files that are root's.
+TEST(SaveMessages, NameTheStepThatFailedItsCauseAndWhatIsLeft) {
+    if (!test::IsRoot()) GTEST_SKIP() << "giving files to another user takes the superuser";
+    struct Case {
+        const char* what;
+        const char* file;  // under the folder
+        bool rootsFile;    // a read-only file of root's there before
+        platform::MissingFolder missingFolder;
+        const char* said;  // after "<path> was not saved: ", with {} for the folder
+    };
+    const Case cases[] = {
+        {"a screenshot whose folder cannot be made", "screen/screen00.bmp", false, platform::MissingFolder::Make,
+         "could not make the folder {}/screen/: Permission denied; no file was left"},
+        {"a file whose folder is missing", "replay/replay000.rpl", false, platform::MissingFolder::Fail,
+         "could not find the folder {}/replay/: No such file or directory; no file was left"},
+        {"a new file in a folder this user may not write", "system.dat", false, platform::MissingFolder::Fail,
+         "could not write in the folder {}/: Permission denied; no file was left"},
+        {"a read-only file", "system.dat", true, platform::MissingFolder::Fail,
+         "the file may not be written: Permission denied; the file is as it was"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const std::string folder = test::MakeFolder(dir.path().string(), "game", test::kRoot, 0755);
+        ASSERT_NE(folder, "");
+        const std::string path = folder + "/" + c.file;
+        if (c.rootsFile) test::PlaceFile(path, {1, 2, 3}, test::kRoot, 0444);
+        const std::string said = dir.file("said.txt");
+        test::PlaceFile(said, {}, test::kNobody, 0644);
+
+        ASSERT_EQ(test::RunAsNobody([&] {
+                      if (!std::freopen(said.c_str(), "w", stderr)) return 2;
+                      const uint8_t bytes[] = {4, 5, 6};
+                      const int error = platform::SaveFile(path, bytes, c.missingFolder);
+                      std::fflush(stderr);  // the child ends without flushing
+                      return error != 0 ? 0 : 3;
+                  }),
+                  0);
+
+        std::string expected = c.said;
+        if (const size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, folder);
+        EXPECT_EQ(test::FileText(said), path + " was not saved: " + expected + "\n");
+        EXPECT_EQ(test::StateOf(path).exists, c.rootsFile);
     }
 }
 

@@ -85,7 +85,10 @@ TEST_F(ReplayWriterTest, FailedOpenOrWriteLeavesTheSaveUnmarked) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(resultScreen.replaySaved, 0);
     EXPECT_TRUE(fs::is_empty(dir_.path() / "replay"));
-    EXPECT_NE(said.find(SavedFile().string() + " was not saved: No space left on device"), std::string::npos)
+    EXPECT_NE(said.find(SavedFile().string() +
+                        " was not saved: could not write the new file beside it: No space left on device; "
+                        "no file was left"),
+              std::string::npos)
         << said;
 
     WriteReplayFile();  // a later press tries again
