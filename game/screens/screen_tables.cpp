@@ -1,5 +1,9 @@
 #include "game/screens/screen_tables.h"
 
+#include <iterator>
+
+#include "game/arena/roster.h"
+
 const char standPictureKeys[STAND_PICTURE_KEYS][100] = {
     "stand_kirune", "stand_kirune", "stand_bemo", "stand_oza",  "stand_perila",
     "stand_ruo",    "stand_torvi",  "stand_nebu", "stand_welo",
@@ -26,11 +30,16 @@ const char conclusionLines[9][CONCLUSION_LINES_PER_CHARACTER][CONCLUSION_LINE_SI
      "One shot, one fall.", "I had you in my sights from the start."},
 };
 
+// Entry c for CharacterId c; entry 0 stands for none.
+static_assert(std::size(conclusionLines) == CHARACTER_COUNT + 1,
+              "conclusionLines must hold the lines of every character of the roster (game/arena/roster.h)");
+static_assert(STAND_PICTURE_KEYS > CHARACTER_COUNT, "standPictureKeys must have room for every character");
+
 const char* StandPictureKey(int32_t characterId) {
     return characterId >= 0 && characterId < STAND_PICTURE_KEYS ? standPictureKeys[characterId] : "";
 }
 
 const char* ConclusionLine(int32_t characterId, int32_t line) {
-    if (characterId < 1 || characterId > 8 || line < 0 || line >= CONCLUSION_LINES_PER_CHARACTER) return "";
+    if (!FindRosterEntry(characterId) || line < 0 || line >= CONCLUSION_LINES_PER_CHARACTER) return "";
     return conclusionLines[characterId][line];
 }

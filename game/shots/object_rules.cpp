@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/arena/roster.h"
 #include "game/flow/numeric_helpers.h"
 
 void RotateVector2(float v[2], double angle) {
@@ -57,7 +58,7 @@ bool OutsideBox(const float position[2]) {
 
 int32_t ColourNumber(int32_t owner, int which) {
     const PlayerRecord& p = PlayerOf(owner);
-    if (p.characterId < 1 || p.characterId > 8) return 0;
+    if (!FindRosterEntry(p.characterId)) return 0;
     return characterParams[p.characterId].particleColours[p.colour == 1 ? 1 : 0][which];
 }
 
