@@ -88,15 +88,20 @@ void DrawDisconnectionNotice() {
     battleSystemTexture->Draw(&destination, 0.0f, &source, 0xffffffffu, BLEND_ALPHA);
 }
 
-void DrawStageScene() {
-    if (AfterImageSide() >= 0) CopyLastPicture();
+// The stage's part of the picture, as the battle's frame draws it.
+void DrawStageOnly(int32_t stage) {
     ClearTarget(BATTLE_CLEAR_COLOUR);
     ClearDepth(1.0f);
     SetBattleView();
     SetRenderState(gpu::D3DRS_ZENABLE, 1);
     SetRenderState(gpu::D3DRS_ZWRITEENABLE, 1);
     SetRenderState(gpu::D3DRS_FOGENABLE, 1);
-    DrawStage(stageNumber);
+    DrawStage(stage);
+}
+
+void DrawStageScene() {
+    if (AfterImageSide() >= 0) CopyLastPicture();
+    DrawStageOnly(stageNumber);
 }
 
 void DrawBattleScene() {
@@ -151,6 +156,20 @@ void DrawBattle() {
         AdvanceTransition();
     }
     PresentFrame();
+}
+
+void DrawStageUnseen(int32_t stage) {
+    const SentRenderStates states = TakeSentRenderStates();
+    const StageDrawingGlobals animation = stageDrawingGlobals;
+    SetBlendMode(BLEND_ALPHA);
+    SetRenderState(gpu::D3DRS_FOGENABLE, 0);
+    if (BeginScene()) {
+        DrawStageOnly(stage);
+        EndScene();
+    }
+    ClearDepth(1.0f);
+    stageDrawingGlobals = animation;
+    RestoreSentRenderStates(states);
 }
 
 void SetBattleView() {

@@ -6,6 +6,12 @@
 void DrawBattle();
 // The stage camera: a fixed eye whose field of view widens with the zoom.
 void SetBattleView();
+// Draws `stage` once as the battle's frame draws it, where no one sees it:
+// into the back buffer just shown, which the next picture clears, with the
+// depth buffer cleared after it and the render states and the scenery's
+// animation put back as they were. The renderer then makes what that
+// drawing needs (its shader programs) ahead of the battle's first frame.
+void DrawStageUnseen(int32_t stage);
 // Zooms and follows the fighters (frozen while paused) and applies the
 // orthographic camera that maps the world onto the screen like the sprites.
 void UpdateBattleCamera();
