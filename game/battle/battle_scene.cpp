@@ -319,9 +319,10 @@ void StartPreparingBattleAssets() { StartPreparing(ComingBattleKey()); }
 
 void ContinuePreparingBattleAssets(int64_t budgetUs) {
     if (budgetUs <= 0) return;
-    if (preparedAssets.loaded && !preparedAssets.stageDrawn) {
-        DrawStageUnseen(preparedAssets.key.stage);
-        preparedAssets.stageDrawn = true;
+    if (preparedAssets.loaded) {
+        if (preparedAssets.partsDrawn < UNSEEN_BATTLE_PARTS)
+            DrawBattlePartUnseen(preparedAssets.key.stage, preparedAssets.partsDrawn++);
+        return;
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(budgetUs);
     while (RunPreparingStep() && std::chrono::steady_clock::now() < end) {

@@ -47,7 +47,7 @@ struct BattleAssetKey {
 struct PreparedBattleAssets {
     bool started = false;
     bool loaded = false;  // every step has run
-    bool stageDrawn = false;  // and the stage was drawn once unseen
+    int32_t partsDrawn = 0;   // then the parts of its picture drawn unseen
     BattleAssetKey key{};
     AssetLoadSteps steps;
     size_t nextStep = 0;
@@ -92,11 +92,12 @@ void ReleaseBattleAssets();
 // named, and loads afresh otherwise. The versus screen starts the load on
 // its first frame and runs it a few steps a frame, each frame before its
 // picture is drawn, for about `budgetUs` of wall time (at least one step;
-// none with a budget of 0), so that no frame carries the whole load; once all is loaded, the next
-// call draws the stage once unseen (DrawStageUnseen), so that the renderer
-// makes its programs ahead of the battle. PrepareBattleAssets, on the
-// screen's last frame, runs what is left (all of it when nothing was
-// started for that battle) and draws nothing.
+// none with a budget of 0), so that no frame carries the whole load. Once
+// all is loaded, each later call draws one part of the battle's picture
+// unseen (DrawBattlePartUnseen), so that the renderer makes its programs
+// ahead of the battle. PrepareBattleAssets, on the screen's last frame,
+// runs what is left (all of it when nothing was started for that battle)
+// and draws nothing.
 void StartPreparingBattleAssets();
 void ContinuePreparingBattleAssets(int64_t budgetUs);
 void PrepareBattleAssets();

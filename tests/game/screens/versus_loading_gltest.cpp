@@ -1,6 +1,6 @@
 // The versus screen loads the coming battle a few pictures and models a
-// frame while it shows, and once all is loaded draws the battle's stage
-// where nobody sees it, so that the renderer makes its programs early. What
+// frame while it shows, and once all is loaded draws the parts of the
+// battle's picture where nobody sees it, so that the renderer makes its programs early. What
 // it shows must not change for that: every picture of the screen, and the
 // battle's first pictures after it, are the same, pixel for pixel, as when
 // the whole load is left to the screen's last frame.
@@ -32,7 +32,7 @@ void WriteGameData(const std::string& folder) {
 struct Shown {
     std::vector<Pixels> versus, battle;  // a picture a frame
     int loadedAt = -1;                   // the versus frame after which all was loaded
-    int stageDrawnAt = -1;               // and the stage drawn unseen
+    int drawnAt = -1;                    // and the battle's picture drawn unseen
 };
 
 Shown Play(int32_t stage, int64_t budgetUs) {
@@ -52,7 +52,7 @@ Shown Play(int32_t stage, int64_t budgetUs) {
         harness.RunFrames(1);
         shown.versus.push_back(test::ReadEngineBackBuffer());
         if (shown.loadedAt < 0 && prepared.loaded) shown.loadedAt = frame;
-        if (shown.stageDrawnAt < 0 && prepared.stageDrawn) shown.stageDrawnAt = frame;
+        if (shown.drawnAt < 0 && prepared.partsDrawn == UNSEEN_BATTLE_PARTS) shown.drawnAt = frame;
     }
     for (int frame = 0; frame < 30; ++frame) {
         harness.RunFrames(1);
@@ -67,12 +67,12 @@ TEST(VersusLoading, ShowsThePicturesItShowsWhenTheLoadIsLeftToItsLastFrame) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         const Shown atOnce = Play(stage, 0);
         const Shown paced = Play(stage, VERSUS_LOAD_BUDGET_US);
-        // The load was spread: done, and the stage drawn, while the screen
+        // The load was spread: done, and the picture drawn, while the screen
         // still showed; left to the end it was not.
         EXPECT_GT(paced.loadedAt, 0);
-        EXPECT_GT(paced.stageDrawnAt, paced.loadedAt);
-        EXPECT_LT(paced.stageDrawnAt, static_cast<int>(paced.versus.size()) - 1);
-        EXPECT_EQ(atOnce.stageDrawnAt, -1);
+        EXPECT_GT(paced.drawnAt, paced.loadedAt);
+        EXPECT_LT(paced.drawnAt, static_cast<int>(paced.versus.size()) - 1);
+        EXPECT_EQ(atOnce.drawnAt, -1);
         ASSERT_EQ(atOnce.versus.size(), paced.versus.size());
         for (size_t i = 0; i < paced.versus.size(); ++i) {
             ASSERT_EQ(atOnce.versus[i], paced.versus[i]) << "versus frame " << i;
