@@ -60,8 +60,8 @@ void AddBattlePictureSteps(bool playback, AssetLoadSteps& steps) {
                                                           {&battleSystemTexture, system},
                                                           {&battleNamePlateTexture, "name_plate"},
                                                           {&battleMessageTexture, "message"}};
-    for (const auto& [texture, key] : pictures)
-        steps.push_back([texture, key] { *texture = CreateTextureFromArchive(kArchive, key, 1, nullptr); });
+    for (const auto& picture : pictures)
+        steps.push_back([picture] { *picture.first = CreateTextureFromArchive(kArchive, picture.second, 1, nullptr); });
     steps.push_back([] {
         EndArchivePrefetch();
         battleRenderTarget = CreateRenderTargetTexture(1024, 1024, nullptr);
