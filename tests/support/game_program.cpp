@@ -173,9 +173,17 @@ std::string PlayIntoVersus(XSession& session, const std::string& program, ChildP
         WaitForGame(game, atStage, 1s);
     }
     if (!atStage()) return "the stage ring was not reached";
-    for (auto step = ring.begin(); step != place; ++step) {
+    // The ring is listed twice; the cursor names an entry of the doubled
+    // list. A press the server repeats (a key held through a slow frame)
+    // turns it twice, so it turns until the stage is under the cursor,
+    // back when it went past.
+    const auto under = [&] { return ring[static_cast<size_t>(read(stageCursor).value_or(0)) % ring.size()]; };
+    const auto wanted = static_cast<int32_t>(place - ring.begin());
+    for (int press = 0; press < 20 && under() != stage; ++press) {
+        const int32_t at = static_cast<int32_t>(std::find(ring.begin(), ring.end(), under()) - ring.begin());
         const std::optional<int32_t> before = read(stageCursor);
-        if (!hold(XK_Right, [&] { return read(stageCursor) != before; }, kReach)) return "the stage ring did not turn";
+        if (!hold(at < wanted ? XK_Right : XK_Left, [&] { return read(stageCursor) != before; }, kReach))
+            return "the stage ring did not turn";
     }
     if (!hold(XK_z, [&] { return read(kSceneNumber) != SCENE_SELECT; }, kReach)) return "the select screen was not left";
     if (!WaitForGame(game, is(kSceneNumber, SCENE_VERSUS), kReach)) return "the versus screen was not reached";
