@@ -23,6 +23,16 @@ void SetClock(Clock* clock);
 // Ticks per second of the high-resolution counter (the monotonic clock's ns).
 int64_t PerformanceFrequency();
 
+// The monotonic clock in ns, the CPU time in ns of the calling thread and of
+// the whole process, and their minor page faults, read together (for a
+// developer's trace of the frames; the system clock, never a fake one).
+struct CpuUsage {
+    int64_t wallNs = 0;
+    int64_t threadCpuNs = 0, processCpuNs = 0;
+    int64_t threadMinorFaults = 0, processMinorFaults = 0;
+};
+CpuUsage ReadCpuUsage();
+
 // The folder part of a path: everything before its last '/' ("/" for a file
 // in the root); a path without any '/' is returned whole.
 std::string FolderOf(const std::string& path);

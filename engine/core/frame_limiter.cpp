@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/core/application.h"
+#include "engine/core/frame_trace.h"
 #include "engine/core/log.h"
 #include "platform/system.h"
 
@@ -50,7 +51,10 @@ void FormatFrameStatistics(char* out, unsigned size) {
     std::snprintf(out, size, "%s  FPS[%d] PPS[%d] PPF[%d]", appName, framesPerSecond, primitivesPerSecond, perFrame);
 }
 
-void AddPresentedFrames(int n) { presentedFrames += n; }
+void AddPresentedFrames(int n) {
+    presentedFrames += n;
+    TraceFrame();
+}
 void AddPrimitiveCount(int n) { primitiveCount += n; }
 
 // The monotonic clock is always there, so the performance-counter branch is

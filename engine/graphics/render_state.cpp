@@ -65,6 +65,28 @@ void SetTexture(::Texture* texture, int stage) {
     device->SetTexture(stage, texture && deviceTextureOf ? deviceTextureOf(texture) : nullptr);
 }
 
+SentRenderStates TakeSentRenderStates() {
+    SentRenderStates states;
+    std::copy(std::begin(renderStateCache), std::end(renderStateCache), states.renderStates);
+    std::copy(std::begin(textureStageStateCache), std::end(textureStageStateCache), states.textureStageStates);
+    std::copy(std::begin(boundTextures), std::end(boundTextures), states.boundTextures);
+    return states;
+}
+
+void RestoreSentRenderStates(const SentRenderStates& states) {
+    for (uint32_t state = 0; state < 256; ++state) {
+        if (states.renderStates[state] != kStateNotSent)
+            SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), states.renderStates[state]);
+    }
+    for (int stage = 0; stage < kCachedStages; ++stage) {
+        for (uint32_t type = 0; type < 256; ++type) {
+            const uint32_t value = states.textureStageStates[stage * 256 + type];
+            if (value != kStateNotSent) SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), value);
+        }
+        SetTexture(states.boundTextures[stage], stage);
+    }
+}
+
 void ForgetBoundTexture(const ::Texture* texture) {
     for (::Texture*& bound : boundTextures) {
         if (bound == texture) bound = nullptr;

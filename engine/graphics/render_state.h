@@ -61,6 +61,19 @@ int SetDefaultRenderStates();
 // texture bindings, whose device textures were recreated.
 void ReplayRenderStateCache();
 
+// The states and bindings as last sent, for drawing that must leave the
+// device as it found it (a draw nobody sees, made for its side effects).
+struct SentRenderStates {
+    uint32_t renderStates[256];
+    uint32_t textureStageStates[kCachedStages * 256];
+    Texture* boundTextures[kCachedStages];
+};
+SentRenderStates TakeSentRenderStates();
+// Sends again each state and binding that changed since `states` was taken
+// (one never sent before stays as the drawing left it); the drawing between
+// must release no texture.
+void RestoreSentRenderStates(const SentRenderStates& states);
+
 // Out-of-range state numbers and stages are ignored.
 void SetRenderState(gpu::D3DRENDERSTATETYPE state, uint32_t value);
 void SetTextureStageState(int stage, gpu::D3DTEXTURESTAGESTATETYPE type, uint32_t value);

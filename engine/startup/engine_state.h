@@ -10,6 +10,8 @@
 //   while their files keep the version they were read in;
 // - the archive prefetch (archive_prefetch.h) and the vertex shader layer's
 //   compiled programs: each ended or emptied when its layer starts;
+// - the frame trace (frame_trace.h): a developer's switch for the program's
+//   run;
 // - the data files' reports and first looks (data_files.h): once per file for
 //   the life of the process, by contract;
 // - constant tables built on their first use, the text buffers that

@@ -32,19 +32,30 @@ void ReleaseEach(std::vector<T*>& list) {
     list.clear();
 }
 
-// Numbered frames key00, key01, ... of one archive, each a Texture on its own
-// upright square plane.
-void LoadFramePlanes(const std::string& archive, const char* prefix, int32_t count, float planeSize,
-                     std::vector<Texture*>& textures, std::vector<Model*>& models) {
-    for (int32_t k = 0; k < count; ++k) {
-        Texture* texture = CreateTextureFromArchive(archive.c_str(), NumberedKey(prefix, k).c_str(), 1, nullptr);
-        textures.push_back(texture);
-        Model* model = CreatePlaneModelXY(planeSize, planeSize, 2, 2, 1.0f, nullptr);
-        model->SetTexture(0, texture, Model::kAll, Model::kAll);
-        model->SetMeshLightingMode(LIGHTING_NONE, Model::kAll);
-        model->RebuildMeshShaders(Model::kAll);
-        models.push_back(model);
-    }
+// Frame `k` of one archive's numbered frames key00, key01, ...: a Texture on
+// its own upright square plane.
+void LoadFramePlane(const std::string& archive, const char* prefix, int32_t k, float planeSize,
+                    std::vector<Texture*>& textures, std::vector<Model*>& models) {
+    Texture* texture = CreateTextureFromArchive(archive.c_str(), NumberedKey(prefix, k).c_str(), 1, nullptr);
+    textures.push_back(texture);
+    Model* model = CreatePlaneModelXY(planeSize, planeSize, 2, 2, 1.0f, nullptr);
+    model->SetTexture(0, texture, Model::kAll, Model::kAll);
+    model->SetMeshLightingMode(LIGHTING_NONE, Model::kAll);
+    model->RebuildMeshShaders(Model::kAll);
+    models.push_back(model);
+}
+
+// A step per frame of LoadFramePlane's, in order.
+void AddFramePlaneSteps(const std::string& archive, const char* prefix, int32_t count, float planeSize,
+                        std::vector<Texture*>& textures, std::vector<Model*>& models, AssetLoadSteps& steps) {
+    for (int32_t k = 0; k < count; ++k)
+        steps.push_back([archive, prefix, k, planeSize, &textures, &models] {
+            LoadFramePlane(archive, prefix, k, planeSize, textures, models);
+        });
+}
+
+void RunSteps(AssetLoadSteps& steps) {
+    for (AssetLoadStep& step : steps) step();
 }
 
 // ---------------------------------------------------------------------------
@@ -190,26 +201,37 @@ void LoadCharacterModels(int32_t side) {
 }
 
 void LoadCharacterModels(int32_t side, int32_t characterId, int32_t colour) {
+    AssetLoadSteps steps;
+    AddCharacterModelSteps(side, characterId, colour, steps);
+    RunSteps(steps);
+}
+
+void AddCharacterModelSteps(int32_t side, int32_t characterId, int32_t colour, AssetLoadSteps& steps) {
     if (!ValidSide(side)) return;
-    ReleaseCharacterModels(side);
     const CharacterFrameSet* set = FindCharacterFrameSet(characterId);
-    if (!set) return;
     const std::string archive = CharacterArchiveName(characterId, colour);
     // The pictures are unpacked on other threads while the planes are made;
     // the two largest, loaded last, are unpacked first.
     std::vector<std::string> keys = {"item", "ring"};
-    for (int32_t k = 0; k < set->frames; ++k) keys.push_back(NumberedKey("mdl", k));
-    for (int32_t k = 0; set->actionPrefix && k < set->actions; ++k) keys.push_back(NumberedKey(set->actionPrefix, k));
-    PrefetchArchiveEntries(archive.c_str(), keys);
-    LoadFramePlanes(archive, "mdl", set->frames, kFramePlaneSize, characterFrameTextures[side],
-                    characterFrameModels[side]);
+    for (int32_t k = 0; set && k < set->frames; ++k) keys.push_back(NumberedKey("mdl", k));
+    for (int32_t k = 0; set && set->actionPrefix && k < set->actions; ++k)
+        keys.push_back(NumberedKey(set->actionPrefix, k));
+    steps.push_back([side, set, archive, keys] {
+        ReleaseCharacterModels(side);
+        if (set) PrefetchArchiveEntries(archive.c_str(), keys);
+    });
+    if (!set) return;
+    AddFramePlaneSteps(archive, "mdl", set->frames, kFramePlaneSize, characterFrameTextures[side],
+                       characterFrameModels[side], steps);
     if (set->actionPrefix) {
-        LoadFramePlanes(archive, set->actionPrefix, set->actions, set->actionPlaneSize,
-                        characterActionTextures[side], characterActionModels[side]);
+        AddFramePlaneSteps(archive, set->actionPrefix, set->actions, set->actionPlaneSize,
+                           characterActionTextures[side], characterActionModels[side], steps);
     }
-    playerItemTexture[side] = CreateTextureFromArchive(archive.c_str(), "item", 1, nullptr);
-    playerRingTexture[side] = CreateTextureFromArchive(archive.c_str(), "ring", 1, nullptr);
-    EndArchivePrefetch();
+    steps.push_back([side, archive] {
+        playerItemTexture[side] = CreateTextureFromArchive(archive.c_str(), "item", 1, nullptr);
+        playerRingTexture[side] = CreateTextureFromArchive(archive.c_str(), "ring", 1, nullptr);
+        EndArchivePrefetch();
+    });
 }
 
 void ReleaseCharacterModels(int32_t side) {
@@ -228,10 +250,16 @@ void LoadStage(int32_t stage) {
 }
 
 void LoadStageModels(int32_t stage) {
+    AssetLoadSteps steps;
+    AddStageModelSteps(stage, steps);
+    RunSteps(steps);
+}
+
+void AddStageModelSteps(int32_t stage, AssetLoadSteps& steps) {
     if (stage < 0 || stage > 8) return;
-    ReleaseBattleModels();
-    for (const StageModelRecipe& model : StageRecipeOf(stage).models) LoadStageModel(model);
-    if (stage == 5) LoadStageXModel();
+    steps.push_back(ReleaseBattleModels);
+    for (const StageModelRecipe& model : StageRecipeOf(stage).models) steps.push_back([&model] { LoadStageModel(model); });
+    if (stage == 5) steps.push_back(LoadStageXModel);
 }
 
 void SetUpStageScene(int32_t stage) {
@@ -246,21 +274,27 @@ void ReleaseBattleModels() {
     ReleaseEach(stageModels);
 }
 
-void PreLoadBattleTextures() {
-    const auto preLoad = [](Texture* texture) {
-        if (texture) texture->PreLoad();
+std::vector<Texture*> LoadedBattleTextures() {
+    std::vector<Texture*> textures;
+    const auto add = [&textures](Texture* texture) {
+        if (texture) textures.push_back(texture);
     };
     for (int side = 0; side < 2; ++side) {
-        for (Texture* texture : characterFrameTextures[side]) preLoad(texture);
-        for (Texture* texture : characterActionTextures[side]) preLoad(texture);
-        preLoad(playerItemTexture[side]);
-        preLoad(playerRingTexture[side]);
+        for (Texture* texture : characterFrameTextures[side]) add(texture);
+        for (Texture* texture : characterActionTextures[side]) add(texture);
+        add(playerItemTexture[side]);
+        add(playerRingTexture[side]);
     }
-    for (Texture* texture : stageTextures) preLoad(texture);
+    for (Texture* texture : stageTextures) add(texture);
     for (Texture* texture : {battleEffectTexture, battlePerticleTexture, battleSystemTexture, battleNamePlateTexture,
                              battleMessageTexture}) {
-        preLoad(texture);
+        add(texture);
     }
+    return textures;
+}
+
+void PreLoadBattleTextures() {
+    for (Texture* texture : LoadedBattleTextures()) texture->PreLoad();
 }
 
 void ResetBattleAssetState() { MakeFresh(battleAssetGlobals); }

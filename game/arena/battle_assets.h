@@ -1,6 +1,7 @@
 #pragma once
 // The pictures and models a battle loads at its start and releases at its end.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,18 @@ inline Texture*& battleSystemTexture = battleAssetGlobals.battleSystemTexture;
 inline Texture*& battleNamePlateTexture = battleAssetGlobals.battleNamePlateTexture;
 inline Texture*& battleMessageTexture = battleAssetGlobals.battleMessageTexture;
 inline Texture*& battleRenderTarget = battleAssetGlobals.battleRenderTarget;
+// Every texture above that is loaded, in a fixed order.
+std::vector<Texture*> LoadedBattleTextures();
 // Hands every texture above to the graphics backend ahead of the battle's
 // first frame.
 void PreLoadBattleTextures();
+
+// A load in steps, each a small part of it (a picture with its plane, a
+// stage model), so that a screen can spread a load over its frames: the
+// steps run in order, on the thread that draws, make exactly what the load
+// makes at once.
+using AssetLoadStep = std::function<void()>;
+using AssetLoadSteps = std::vector<AssetLoadStep>;
 
 // Empties the lists and clears the pointers above, as at program start;
 // what they held is forgotten, not released (the device lists free it).
@@ -73,6 +83,9 @@ std::string NumberedKey(const char* prefix, int32_t n);
 void LoadCharacterModels(int32_t side);
 // The same for a character and colour given instead of players[side]'s.
 void LoadCharacterModels(int32_t side, int32_t characterId, int32_t colour);
+// That load's steps, added to `steps`: the release and the start of the
+// pictures' unpacking, a step per frame plane, then item and ring.
+void AddCharacterModelSteps(int32_t side, int32_t characterId, int32_t colour, AssetLoadSteps& steps);
 // Releases one side's item and ring textures and every Texture and Model of
 // its four lists, clearing each pointer and emptying the lists.
 void ReleaseCharacterModels(int32_t side);
@@ -82,6 +95,8 @@ void ReleaseCharacterModels(int32_t side);
 void LoadStage(int32_t stage);
 // The textures and models alone (stage 5's light is set for its island).
 void LoadStageModels(int32_t stage);
+// That load's steps, added to `steps`: the release, then a step per model.
+void AddStageModelSteps(int32_t stage, AssetLoadSteps& steps);
 // The fog, and on stage 7 the stars (400 random draws), of a stage whose
 // models are loaded.
 void SetUpStageScene(int32_t stage);

@@ -8,6 +8,7 @@
 #include "engine/graphics/primitives2d.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
+#include "engine/models/model.h"
 #include "game/arena/battle_assets.h"
 #include "game/arena/battle_state.h"
 #include "game/arena/hud_sheets.h"
@@ -88,15 +89,20 @@ void DrawDisconnectionNotice() {
     battleSystemTexture->Draw(&destination, 0.0f, &source, 0xffffffffu, BLEND_ALPHA);
 }
 
-void DrawStageScene() {
-    if (AfterImageSide() >= 0) CopyLastPicture();
+// The stage's part of the picture, as the battle's frame draws it.
+void DrawStageOnly(int32_t stage) {
     ClearTarget(BATTLE_CLEAR_COLOUR);
     ClearDepth(1.0f);
     SetBattleView();
     SetRenderState(gpu::D3DRS_ZENABLE, 1);
     SetRenderState(gpu::D3DRS_ZWRITEENABLE, 1);
     SetRenderState(gpu::D3DRS_FOGENABLE, 1);
-    DrawStage(stageNumber);
+    DrawStage(stage);
+}
+
+void DrawStageScene() {
+    if (AfterImageSide() >= 0) CopyLastPicture();
+    DrawStageOnly(stageNumber);
 }
 
 void DrawBattleScene() {
@@ -151,6 +157,34 @@ void DrawBattle() {
         AdvanceTransition();
     }
     PresentFrame();
+}
+
+void DrawBattlePartUnseen(int32_t stage, int32_t part) {
+    const SentRenderStates states = TakeSentRenderStates();
+    const StageDrawingGlobals animation = stageDrawingGlobals;
+    SetBlendMode(BLEND_ALPHA);
+    SetRenderState(gpu::D3DRS_FOGENABLE, part == UNSEEN_STAGE ? 0 : 1);
+    SetRenderState(gpu::D3DRS_ZWRITEENABLE, part == UNSEEN_STAGE ? 1 : 0);
+    SetRenderState(gpu::D3DRS_ZENABLE, 0);
+    if (BeginScene()) {
+        if (part == UNSEEN_STAGE) DrawStageOnly(stage);
+        if (part == UNSEEN_RIM) {
+            Begin2D(BLEND_ALPHA_ADD);
+            DrawCircle(320.0f, 240.0f, 100.0f, 0.0f, RIM_SEGMENTS, 0xff1155ffu);
+            End2D();
+        }
+        const int32_t side = part - UNSEEN_FIGHTER_0;
+        if ((side == 0 || side == 1) && !characterFrameModels[side].empty() && characterFrameModels[side][0]) {
+            Model* frame = characterFrameModels[side][0];
+            frame->ResetTransform();
+            frame->Update(0.0f);
+            frame->Draw();
+        }
+        EndScene();
+    }
+    ClearDepth(1.0f);
+    stageDrawingGlobals = animation;
+    RestoreSentRenderStates(states);
 }
 
 void SetBattleView() {

@@ -6,6 +6,22 @@
 void DrawBattle();
 // The stage camera: a fixed eye whose field of view widens with the zoom.
 void SetBattleView();
+// The parts of a battle's picture that DrawBattlePartUnseen draws.
+enum UnseenBattlePart : int32_t {
+    UNSEEN_STAGE,  // the stage as the battle's frame draws it
+    UNSEEN_RIM,    // the arena's rim: lines added over the stage
+    UNSEEN_FIGHTER_0,
+    UNSEEN_FIGHTER_1,  // each side's first frame plane
+    UNSEEN_BATTLE_PARTS
+};
+// Draws one part of a battle's picture on `stage` with the states the
+// battle's frame draws it with, where no one sees it: into the back buffer
+// just shown, which the next picture clears, with the depth buffer cleared
+// after it and the render states and the scenery's animation put back as
+// they were. The renderer then makes what that drawing needs (its shader
+// programs) ahead of the battle's first frame; a part a frame spreads that
+// work.
+void DrawBattlePartUnseen(int32_t stage, int32_t part);
 // Zooms and follows the fighters (frozen while paused) and applies the
 // orthographic camera that maps the world onto the screen like the sprites.
 void UpdateBattleCamera();

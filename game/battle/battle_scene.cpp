@@ -1,7 +1,9 @@
 #include "game/battle/battle_scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/application.h"
 #include "engine/core/fresh_state.h"
@@ -46,18 +48,24 @@ constexpr int32_t RESULT_MUSIC_BANNER_TIME = 200;
 
 // --- Start ----------------------------------------------------------------
 
-void LoadBattlePictures(bool playback) {
-    constexpr const char* archive = "gf\\system.dat";
+// The battle's own pictures: a step for the start of their unpacking, one
+// per picture, and one for the end of the unpacking and the render target.
+void AddBattlePictureSteps(bool playback, AssetLoadSteps& steps) {
+    static constexpr const char* kArchive = "gf\\system.dat";
     const char* system = playback ? "system_r" : "system";
     // Unpacked on other threads while the textures are made.
-    PrefetchArchiveEntries(archive, {"effect", "perticle", system, "name_plate", "message"});
-    battleEffectTexture = CreateTextureFromArchive(archive, "effect", 1, nullptr);
-    battlePerticleTexture = CreateTextureFromArchive(archive, "perticle", 1, nullptr);
-    battleSystemTexture = CreateTextureFromArchive(archive, system, 1, nullptr);
-    battleNamePlateTexture = CreateTextureFromArchive(archive, "name_plate", 1, nullptr);
-    battleMessageTexture = CreateTextureFromArchive(archive, "message", 1, nullptr);
-    EndArchivePrefetch();
-    battleRenderTarget = CreateRenderTargetTexture(1024, 1024, nullptr);
+    steps.push_back([system] { PrefetchArchiveEntries(kArchive, {"effect", "perticle", system, "name_plate", "message"}); });
+    const std::pair<Texture**, const char*> pictures[] = {{&battleEffectTexture, "effect"},
+                                                          {&battlePerticleTexture, "perticle"},
+                                                          {&battleSystemTexture, system},
+                                                          {&battleNamePlateTexture, "name_plate"},
+                                                          {&battleMessageTexture, "message"}};
+    for (const auto& picture : pictures)
+        steps.push_back([picture] { *picture.first = CreateTextureFromArchive(kArchive, picture.second, 1, nullptr); });
+    steps.push_back([] {
+        EndArchivePrefetch();
+        battleRenderTarget = CreateRenderTargetTexture(1024, 1024, nullptr);
+    });
 }
 
 // The coming battle's key, with the colours InitBattle gives two sides of
@@ -76,12 +84,48 @@ BattleAssetKey ComingBattleKey() {
 
 
 // Every picture and model of a battle, in the order InitBattle has always
-// loaded them, whatever was held before released first.
+// loaded them, in steps; whatever was held is released before they run.
+AssetLoadSteps BattleAssetSteps(const BattleAssetKey& key) {
+    AssetLoadSteps steps;
+    for (int side = 0; side < 2; ++side) AddCharacterModelSteps(side, key.characters[side], key.colours[side], steps);
+    AddBattlePictureSteps(key.playback, steps);
+    AddStageModelSteps(key.stage, steps);
+    return steps;
+}
+
 void LoadBattleAssets(const BattleAssetKey& key) {
     ReleaseBattleAssets();
-    for (int side = 0; side < 2; ++side) LoadCharacterModels(side, key.characters[side], key.colours[side]);
-    LoadBattlePictures(key.playback);
-    LoadStageModels(key.stage);
+    for (AssetLoadStep& step : BattleAssetSteps(key)) step();
+}
+
+// Hands the loaded pictures to the graphics backend, a step each.
+void AddPreLoadSteps(AssetLoadSteps& steps) {
+    steps.push_back([] {
+        for (Texture* texture : LoadedBattleTextures()) preparedAssets.steps.push_back([texture] { texture->PreLoad(); });
+    });
+}
+
+// Starts preparing the coming battle's assets: nothing loaded yet.
+void StartPreparing(const BattleAssetKey& key) {
+    ReleaseBattleAssets();
+    preparedAssets.key = key;
+    preparedAssets.started = true;
+    preparedAssets.steps = BattleAssetSteps(key);
+    AddPreLoadSteps(preparedAssets.steps);
+}
+
+// Runs the next step; false when none is left, the assets then loaded.
+bool RunPreparingStep() {
+    if (preparedAssets.nextStep == preparedAssets.steps.size()) {
+        preparedAssets.loaded = preparedAssets.started;
+        preparedAssets.steps.clear();
+        preparedAssets.nextStep = 0;
+        return false;
+    }
+    // A copy: the step may add steps to the list.
+    const AssetLoadStep step = preparedAssets.steps[preparedAssets.nextStep++];
+    step();
+    return true;
 }
 
 ReplayMatch LiveMatch(int32_t seed) {
@@ -271,11 +315,25 @@ void ReleaseBattleAssets() {
     preparedAssets = {};
 }
 
+void StartPreparingBattleAssets() { StartPreparing(ComingBattleKey()); }
+
+void ContinuePreparingBattleAssets(int64_t budgetUs) {
+    if (budgetUs <= 0) return;
+    if (preparedAssets.loaded) {
+        if (preparedAssets.partsDrawn < UNSEEN_BATTLE_PARTS)
+            DrawBattlePartUnseen(preparedAssets.key.stage, preparedAssets.partsDrawn++);
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(budgetUs);
+    while (RunPreparingStep() && std::chrono::steady_clock::now() < end) {
+    }
+}
+
 void PrepareBattleAssets() {
     const BattleAssetKey key = ComingBattleKey();
-    LoadBattleAssets(key);
-    PreLoadBattleTextures();
-    preparedAssets = {true, key};
+    if (!preparedAssets.started || !(preparedAssets.key == key)) StartPreparing(key);
+    while (RunPreparingStep()) {
+    }
 }
 
 void SetBattleDrawing(BattleDrawing drawing) { battleDrawing = drawing ? drawing : DrawBattle; }

@@ -4,7 +4,9 @@
 // InputWords and the one random generator, in a fixed order, so a battle
 // replays and runs over the network the same way.
 #include <cstdint>
+#include <cstddef>
 
+#include "game/arena/battle_assets.h"
 #include "game/battle/battle_drawing.h"
 
 enum BattleEndChoice : int32_t {
@@ -40,11 +42,15 @@ struct BattleAssetKey {
     bool operator==(const BattleAssetKey&) const = default;
 };
 
-// The assets PrepareBattleAssets loaded ahead of the battle, kept until a
-// battle with the same key takes them or they are released.
+// The assets prepared ahead of the battle, kept until a battle with the same
+// key takes them or they are released: the steps of their load not yet run.
 struct PreparedBattleAssets {
-    bool loaded = false;
+    bool started = false;
+    bool loaded = false;  // every step has run
+    int32_t partsDrawn = 0;   // then the parts of its picture drawn unseen
     BattleAssetKey key{};
+    AssetLoadSteps steps;
+    size_t nextStep = 0;
 };
 
 // The module's state in one struct, so that its reset, which makes a fresh
@@ -81,10 +87,19 @@ void EndBattle();
 // EndBattle's first step: every picture and model the battle loaded.
 void ReleaseBattleAssets();
 // Loads the pictures and models of the battle that players[], stageNumber
-// and replayPlayback now name, ahead of its start: the versus screen does so
-// on its last, black frame, which keeps that work out of the battle's first
-// frame. InitBattle takes them when its battle is the one named, and loads
-// afresh otherwise.
+// and replayPlayback now name, ahead of its start, and hands the pictures to
+// the graphics backend; InitBattle takes them when its battle is the one
+// named, and loads afresh otherwise. The versus screen starts the load on
+// its first frame and runs it a few steps a frame, each frame before its
+// picture is drawn, for about `budgetUs` of wall time (at least one step;
+// none with a budget of 0), so that no frame carries the whole load. Once
+// all is loaded, each later call draws one part of the battle's picture
+// unseen (DrawBattlePartUnseen), so that the renderer makes its programs
+// ahead of the battle. PrepareBattleAssets, on the screen's last frame,
+// runs what is left (all of it when nothing was started for that battle)
+// and draws nothing.
+void StartPreparingBattleAssets();
+void ContinuePreparingBattleAssets(int64_t budgetUs);
 void PrepareBattleAssets();
 
 // The battle timer's first value: 99, or 100 (no limit) with the setting;

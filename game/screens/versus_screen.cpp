@@ -58,6 +58,7 @@ void InitVersus() {
     StartTransition(TRANSITION_FADE_IN);
     transitionSpeed = kFadeStep;
     sceneInitPending = 0;
+    StartPreparingBattleAssets();
 }
 
 void DrawPicture(Texture* texture, int32_t left, int32_t top, int32_t right, int32_t bottom, const gpu::RECT& src,
@@ -150,8 +151,8 @@ void LeaveVersus() {
     ReleaseResource(namePlates);
     ReleaseResource(versusMark);
     ReleaseResource(background);
-    // The screen has faded to black: the battle's pictures and models load
-    // now rather than in its first frame.
+    // The battle's pictures and models have loaded a few a frame while the
+    // screen showed: what is left loads now rather than in its first frame.
     PrepareBattleAssets();
     ChangeScene(SCENE_BATTLE);
 }
@@ -160,7 +161,11 @@ void LeaveVersus() {
 
 void RunVersusScene() {
     WriteLog("LOOP_START\n");
+    // The first frame loads the screen's own pictures; each later one a
+    // part of the battle's, before its picture is drawn over whatever the
+    // load drew.
     if (sceneInitPending) InitVersus();
+    else ContinuePreparingBattleAssets(versusScreenGlobals.loadBudgetUs);
     WriteLog("SE_RESET\n");
     ClearSePlayedFlags();
     WriteLog("MUSIC_CHECK\n");

@@ -9,6 +9,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/fresh_state.h"
+#include "engine/core/frame_trace.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
@@ -198,6 +199,7 @@ void RunSelectSceneOfMode() {
 }  // namespace
 
 void RunSceneFrame() {
+    SetFrameTraceScene(sceneNumber);
     switch (sceneNumber) {
     case SCENE_BATTLE: RunBattleScene(); break;
     case SCENE_TITLE: RunTitleScene(); break;

@@ -2,6 +2,7 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -57,6 +58,31 @@ void Sleep(uint32_t milliseconds) { activeClock->Sleep(milliseconds); }
 void SetClock(Clock* clock) { activeClock = clock ? clock : &systemClock; }
 
 int64_t PerformanceFrequency() { return 1000000000; }
+
+namespace {
+
+int64_t ClockNs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t MinorFaults(int who) {
+    rusage usage{};
+    return getrusage(who, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
+}  // namespace
+
+CpuUsage ReadCpuUsage() {
+    CpuUsage usage;
+    usage.wallNs = ClockNs(CLOCK_MONOTONIC);
+    usage.threadCpuNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    usage.processCpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+    usage.threadMinorFaults = MinorFaults(RUSAGE_THREAD);
+    usage.processMinorFaults = MinorFaults(RUSAGE_SELF);
+    return usage;
+}
 
 const std::string& ProgramPath() {
     static const std::string path = ReadProgramPath();

@@ -4,12 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "game/arena/battle_state.h"
+#include "game/flow/save_files.h"
+#include "game/screens/select_screen.h"
 #include "platform/system.h"
 #include "tests/support/data_set.h"
 #include "tests/support/screenshot_check.h"
@@ -20,7 +24,6 @@ using namespace std::chrono_literals;
 
 TempDir* GameProgramTest::folder_ = nullptr;
 std::string GameProgramTest::dataFault_;
-std::map<std::string, uint64_t> GameProgramTest::symbols_;
 
 namespace {
 
@@ -54,7 +57,139 @@ std::optional<uint64_t> LoadBase(pid_t pid, const std::string& program) {
     return std::nullopt;
 }
 
+// The offset of a field in a state struct of the game, measured on one made
+// here (the structs that hold vectors have no offsetof).
+size_t OffsetIn(const void* field, const void* globals) {
+    return static_cast<size_t>(static_cast<const char*>(field) - static_cast<const char*>(globals));
+}
+
+const SelectScreenGlobals& SelectProbe() {
+    static const SelectScreenGlobals probe;
+    return probe;
+}
+
 }  // namespace
+
+std::optional<int32_t> ReadGameGlobal(const std::string& program, const ChildProcess& game, const GameGlobal& global) {
+    static std::map<std::string, std::map<std::string, uint64_t>> symbolsByProgram;
+    std::map<std::string, uint64_t>& symbols = symbolsByProgram[program];
+    if (symbols.empty()) symbols = ReadDataSymbols(program);
+    const auto found = symbols.find(global.symbol);
+    if (found == symbols.end()) return std::nullopt;
+    const std::optional<uint64_t> base = LoadBase(game.pid(), program);
+    if (!base) return std::nullopt;
+    const int memory = open(("/proc/" + std::to_string(game.pid()) + "/mem").c_str(), O_RDONLY);
+    if (memory < 0) return std::nullopt;
+    int32_t value = 0;
+    const bool read = pread(memory, &value, sizeof value, static_cast<off_t>(*base + found->second + global.offset)) == sizeof value;
+    close(memory);
+    return read ? std::optional<int32_t>(value) : std::nullopt;
+}
+
+bool WaitForGame(ChildProcess& game, const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (!done()) {
+        if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+bool HoldKeyUntil(XSession& session, const std::string& program, ChildProcess& game, unsigned long keysym,
+                  const std::function<bool()>& done, std::chrono::seconds limit) {
+    session.keys().Press(keysym, true);
+    const bool reached = WaitForGame(game, done, limit);
+    session.keys().Press(keysym, false);
+    // The game reads the keys once a frame: two frames after the release the
+    // next press is an edge of its own. The frame count restarts each second.
+    for (int frames = 0; reached && frames < 2; ++frames) {
+        const std::optional<int32_t> before = ReadGameGlobal(program, game, kPresentedFrames);
+        if (!WaitForGame(game, [&] { return ReadGameGlobal(program, game, kPresentedFrames) != before; }, limit))
+            return false;
+    }
+    return reached;
+}
+
+std::vector<TracedFrame> ReadFrameTrace(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::vector<TracedFrame> frames;
+    if (!std::getline(file, line) ||
+        line != "frame scene interval_us main_cpu_us process_cpu_us main_minflt process_minflt")
+        return frames;
+    while (std::getline(file, line) && !file.eof()) {  // the last line ends with its newline
+        std::istringstream fields(line);
+        TracedFrame f;
+        if (!(fields >> f.frame >> f.scene >> f.intervalUs >> f.mainCpuUs >> f.processCpuUs >> f.mainMinorFaults >>
+              f.processMinorFaults))
+            break;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+int64_t SceneTimeUs(const std::vector<TracedFrame>& frames, int64_t scene) {
+    int64_t total = 0;
+    for (const TracedFrame& f : frames)
+        if (f.scene == scene) total += f.intervalUs;
+    return total;
+}
+
+std::string SystemDataWithStageEight() {
+    SystemData data{};
+    for (int stage : {1, 2, 3, 4, 5, 8}) data.stageUnlocked[stage] = 1;
+    for (int character = 1; character <= 6; ++character) data.characterUnlocked[character] = 1;
+    return std::string(reinterpret_cast<const char*>(&data), sizeof data);
+}
+
+std::string PlayIntoVersus(XSession& session, const std::string& program, ChildProcess& game, int32_t stage) {
+    constexpr auto kReach = 120s;
+    const std::vector<int32_t> ring{1, 2, 3, 4, 5, 8};  // SystemDataWithStageEight's, from the remembered 1
+    const auto place = std::find(ring.begin(), ring.end(), stage);
+    if (place == ring.end()) return "stage " + std::to_string(stage) + " is not on the ring";
+    const SelectScreenGlobals& probe = SelectProbe();
+    const GameGlobal selectState{"selectScreenGlobals",
+                                 OffsetIn(&probe.selectScreen.state, &probe)};
+    const GameGlobal stageCursor{"selectScreenGlobals",
+                                 OffsetIn(&probe.selectScreen.stageCursor, &probe)};
+    const GameGlobal stageChosen{"battleGlobals", offsetof(BattleGlobals, stageNumber)};
+    const auto read = [&](const GameGlobal& global) { return ReadGameGlobal(program, game, global); };
+    const auto is = [&](const GameGlobal& global, int32_t value) { return [&, value] { return read(global) == value; }; };
+    const auto hold = [&](unsigned long keysym, const std::function<bool()>& done, std::chrono::seconds limit) {
+        return HoldKeyUntil(session, program, game, keysym, done, limit);
+    };
+    // Z ends the title's intro; versus, its first match (against the computer).
+    if (!WaitForGame(game, is(kSceneNumber, SCENE_TITLE), kReach)) return "the title was not reached";
+    if (!hold(XK_z, is(kTitleState, TITLE_MAIN), kReach) ||
+        !hold(XK_Down, is(kTitleCursor, MAIN_ITEM_VERSUS), kReach) ||
+        !hold(XK_z, is(kTitleState, TITLE_VERSUS), kReach) || !hold(XK_z, is(kSceneNumber, SCENE_SELECT), kReach))
+        return "the select screen was not reached";
+    // Z decides each side's character until the stage ring shows, a press
+    // each, released long enough for a slow frame to see it.
+    const auto atStage = [&] { return read(selectState) == SELECT_STAGE; };
+    for (int press = 0; press < 60 && !atStage(); ++press) {
+        hold(XK_z, atStage, 1s);
+        WaitForGame(game, atStage, 1s);
+    }
+    if (!atStage()) return "the stage ring was not reached";
+    // The ring is listed twice; the cursor names an entry of the doubled
+    // list. A press the server repeats (a key held through a slow frame)
+    // turns it twice, so it turns until the stage is under the cursor,
+    // back when it went past.
+    const auto under = [&] { return ring[static_cast<size_t>(read(stageCursor).value_or(0)) % ring.size()]; };
+    const auto wanted = static_cast<int32_t>(place - ring.begin());
+    for (int press = 0; press < 20 && under() != stage; ++press) {
+        const int32_t at = static_cast<int32_t>(std::find(ring.begin(), ring.end(), under()) - ring.begin());
+        const std::optional<int32_t> before = read(stageCursor);
+        if (!hold(at < wanted ? XK_Right : XK_Left, [&] { return read(stageCursor) != before; }, kReach))
+            return "the stage ring did not turn";
+    }
+    if (!hold(XK_z, [&] { return read(kSceneNumber) != SCENE_SELECT; }, kReach)) return "the select screen was not left";
+    if (!WaitForGame(game, is(kSceneNumber, SCENE_VERSUS), kReach)) return "the versus screen was not reached";
+    if (read(stageChosen) != stage) return "stage " + std::to_string(read(stageChosen).value_or(-1)) + " was chosen";
+    return "";
+}
 
 std::string DescribeExit(int status) {
     if (WIFEXITED(status)) return "status " + std::to_string(WEXITSTATUS(status));
@@ -73,15 +208,15 @@ void GameProgramTest::TearDownTestSuite() {
     folder_ = nullptr;
 }
 
-std::unique_ptr<ChildProcess> GameProgramTest::StartGame(const XSession& session) {
+std::unique_ptr<ChildProcess> GameProgramTest::StartGame(const XSession& session,
+                                                         const std::vector<std::string>& extraEnvironment) {
     // Screenshots are numbered from 0 by each run.
     std::error_code ignored;
     std::filesystem::remove_all(File("screen"), ignored);
-    return std::make_unique<ChildProcess>(
-        std::vector<std::string>{File("game")},
-        std::vector<std::string>{"DISPLAY=" + session.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                 "XDG_RUNTIME_DIR=" + Folder()},
-        File("game.txt"));
+    std::vector<std::string> environment{"DISPLAY=" + session.display(), "SDL_VIDEODRIVER=x11",
+                                         "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + Folder()};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return std::make_unique<ChildProcess>(std::vector<std::string>{File("game")}, environment, File("game.txt"));
 }
 
 std::string GameProgramTest::Screenshot(XSession& session, ChildProcess& game, int n, std::chrono::seconds limit) {
@@ -99,41 +234,16 @@ std::string GameProgramTest::Screenshot(XSession& session, ChildProcess& game, i
 }
 
 std::optional<int32_t> GameProgramTest::ReadGlobal(const ChildProcess& game, const GameGlobal& global) {
-    if (symbols_.empty()) symbols_ = ReadDataSymbols(File("game"));
-    const auto found = symbols_.find(global.symbol);
-    if (found == symbols_.end()) return std::nullopt;
-    const std::optional<uint64_t> base = LoadBase(game.pid(), File("game"));
-    if (!base) return std::nullopt;
-    const int memory = open(("/proc/" + std::to_string(game.pid()) + "/mem").c_str(), O_RDONLY);
-    if (memory < 0) return std::nullopt;
-    int32_t value = 0;
-    const bool read = pread(memory, &value, sizeof value, static_cast<off_t>(*base + found->second + global.offset)) == sizeof value;
-    close(memory);
-    return read ? std::optional<int32_t>(value) : std::nullopt;
+    return ReadGameGlobal(File("game"), game, global);
 }
 
 bool GameProgramTest::WaitUntil(ChildProcess& game, const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (!done()) {
-        if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return WaitForGame(game, done, limit);
 }
 
 bool GameProgramTest::HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym,
                                 const std::function<bool()>& done, std::chrono::seconds limit) {
-    session.keys().Press(keysym, true);
-    const bool reached = WaitUntil(game, done, limit);
-    session.keys().Press(keysym, false);
-    // The game reads the keys once a frame: two frames after the release the
-    // next press is an edge of its own. The frame count restarts each second.
-    for (int frames = 0; reached && frames < 2; ++frames) {
-        const std::optional<int32_t> before = ReadGlobal(game, kPresentedFrames);
-        if (!WaitUntil(game, [&] { return ReadGlobal(game, kPresentedFrames) != before; }, limit)) return false;
-    }
-    return reached;
+    return HoldKeyUntil(session, File("game"), game, keysym, done, limit);
 }
 
 void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game) {

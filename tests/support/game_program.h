@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "game/flow/run_state.h"
@@ -37,6 +38,43 @@ inline const GameGlobal kNetConnected{"netConnected"};
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);
 
+// The value of one of the int32_t globals of `game`, a run of the program
+// file `program`, read from its memory at the address the file's symbol
+// table gives. Empty when it cannot be read.
+std::optional<int32_t> ReadGameGlobal(const std::string& program, const ChildProcess& game, const GameGlobal& global);
+// Waits until `done` holds, polling; false when the game ended or `limit`
+// passed first.
+bool WaitForGame(ChildProcess& game, const std::function<bool()>& done, std::chrono::seconds limit);
+// Holds the key down until `done` holds, so that the game sees exactly one
+// press however slow its frames are, and returns once it has seen the
+// release; false as WaitForGame.
+bool HoldKeyUntil(XSession& session, const std::string& program, ChildProcess& game, unsigned long keysym,
+                  const std::function<bool()>& done, std::chrono::seconds limit);
+
+// One line of the game's frame trace (engine/core/frame_trace.h).
+struct TracedFrame {
+    int64_t frame = 0, scene = 0;
+    int64_t intervalUs = 0, mainCpuUs = 0, processCpuUs = 0;
+    int64_t mainMinorFaults = 0, processMinorFaults = 0;
+};
+// The frames of a trace file whose first line names the columns as the game
+// writes them; a line cut short by a write still under way ends the list.
+// Empty when the file is missing or its first line differs.
+std::vector<TracedFrame> ReadFrameTrace(const std::string& path);
+// The wall time (us) of the frames of `scene` presented so far.
+int64_t SceneTimeUs(const std::vector<TracedFrame>& frames, int64_t scene);
+
+// The flags of a save that opens stage 8 beside the first five (stages 1..5
+// and 8 on the select screen's ring), to be written as "system.dat" into the
+// game's folder before it starts.
+std::string SystemDataWithStageEight();
+// Plays `game` (on `session`, started in a fresh folder, with
+// SystemDataWithStageEight's save for stage 8) from the logos through the title's
+// versus item and the select screen, choosing `stage` (1..5 or 8), into the
+// versus screen, which runs out into the battle on its own. Empty once the
+// versus screen runs with that stage chosen, else why not.
+std::string PlayIntoVersus(XSession& session, const std::string& program, ChildProcess& game, int32_t stage);
+
 class GameProgramTest : public testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -48,7 +86,9 @@ protected:
 
     // The game on the session's display, with no sound device; its standard
     // error goes to game.txt.
-    std::unique_ptr<ChildProcess> StartGame(const XSession& session);
+    // `extraEnvironment` as ChildProcess's.
+    std::unique_ptr<ChildProcess> StartGame(const XSession& session,
+                                            const std::vector<std::string>& extraEnvironment = {});
 
     // Types space until screenshot `n` exists (a key typed within one slow
     // frame, or before the window is up, can go unseen); its path, or empty
@@ -74,7 +114,6 @@ protected:
 
 private:
     static TempDir* folder_;
-    static std::map<std::string, uint64_t> symbols_;  // the game's globals by name: their offsets in the file
     static std::string dataFault_;
 };
 

@@ -40,6 +40,7 @@ constexpr Persisting kPersisting[] = {
     {"battle_assets.cpp: (anonymous namespace)::StageRecipeOf(int)::kStages",
      "a constant table, built on its first use"},
     {"shader_fragments.cpp: (anonymous namespace)::Tables()::tables", "constant tables, built on their first use"},
+    {"frame_trace.cpp: (anonymous namespace)::trace", "the developer's frame trace, switched on for the program's run"},
     {"data_files.cpp: FirstLookAtDataFile(", "once per file for the life of the process, by contract (data_files.h)"},
     {"data_files.cpp: ReportUnusableDataFile(", "once per file for the life of the process, by contract"},
     {"data_files.cpp: (anonymous namespace)::PendingBox()::box", "the one box of the process, by contract"},

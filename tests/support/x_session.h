@@ -62,6 +62,8 @@ private:
 constexpr unsigned long XK_space = 0x20;
 constexpr unsigned long XK_z = 0x7a;
 constexpr unsigned long XK_Escape = 0xff1b;
+constexpr unsigned long XK_Left = 0xff51;
+constexpr unsigned long XK_Right = 0xff53;
 constexpr unsigned long XK_Down = 0xff54;
 constexpr unsigned long XK_F4 = 0xffc1;
 constexpr unsigned long XK_Alt_L = 0xffe9;

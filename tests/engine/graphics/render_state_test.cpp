@@ -48,6 +48,26 @@ TEST_F(RenderStateTest, AfterTheDefaultsEveryFirstSettingIsSentExceptTheSentinel
     EXPECT_EQ(StateCalls(), (std::vector<std::vector<uint32_t>>{{D3DRS_ALPHATESTENABLE, 0}}));
 }
 
+// Drawing between taking the sent states and restoring them leaves the
+// device as it found it: each state it changed is sent back, once; one the
+// drawing did not touch and one never sent before are not sent.
+TEST_F(RenderStateTest, RestoringTheSentStatesSendsBackWhatTheDrawingBetweenChanged) {
+    SetRenderState(D3DRS_ZENABLE, 0);
+    SetRenderState(D3DRS_FOGENABLE, 0);
+    SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    const SentRenderStates sent = TakeSentRenderStates();
+    SetRenderState(D3DRS_ZENABLE, 1);
+    SetRenderState(D3DRS_ALPHATESTENABLE, 1);  // never sent before
+    SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device().ClearCalls();
+    RestoreSentRenderStates(sent);
+    EXPECT_EQ(StateCalls(), (std::vector<std::vector<uint32_t>>{{D3DRS_ZENABLE, 0}}));
+    const auto stageCalls = device().CallsNamed("SetTextureStageState");
+    ASSERT_EQ(stageCalls.size(), 1u);
+    EXPECT_EQ(stageCalls[0].args, (std::vector<uint32_t>{1, D3DTSS_COLOROP, D3DTOP_MODULATE}));
+    EXPECT_EQ(renderStateCache[D3DRS_ALPHATESTENABLE], 1u);
+}
+
 TEST_F(RenderStateTest, OutOfRangeStatesAndStagesAreIgnored) {
     SetRenderState(static_cast<D3DRENDERSTATETYPE>(256), 1);
     SetTextureStageState(4, D3DTSS_COLOROP, D3DTOP_ADD);

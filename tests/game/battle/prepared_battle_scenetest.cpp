@@ -1,8 +1,9 @@
-// A battle whose pictures and models the versus screen loaded on its last
-// frame starts exactly as one that loads them itself: the same state hash
-// every frame, the same random draws, the same pictures; it takes what was
-// loaded instead of loading again, and a battle other than the one prepared
-// loads its own without keeping the prepared one.
+// A battle whose pictures and models the versus screen loaded a few a frame
+// while it showed starts exactly as one that loads them all at once itself:
+// the same state hash every frame, the same random draws, the same
+// pictures; it takes what was loaded instead of loading again, and a battle
+// other than the one prepared loads its own without keeping the prepared
+// one.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,21 +36,10 @@ struct Start {
     std::vector<uint64_t> hashes;
     uint32_t randomState = 0;
     std::vector<Vector3> stars;
-    std::vector<Texture*> textures;  // both sides' frames and the stage's
+    std::vector<Texture*> textures;  // every picture the battle holds
     int liveTextures = 0;
     bool tookPrepared = false;  // the battle kept what the versus screen loaded
 };
-
-std::vector<Texture*> BattleTextures() {
-    std::vector<Texture*> all;
-    for (int side = 0; side < 2; ++side) {
-        all.insert(all.end(), characterFrameTextures[side].begin(), characterFrameTextures[side].end());
-        all.push_back(playerItemTexture[side]);
-    }
-    all.insert(all.end(), stageTextures.begin(), stageTextures.end());
-    all.push_back(battleSystemTexture);
-    return all;
-}
 
 // The bytes of a texture's backup; empty when it cannot be read.
 std::vector<uint8_t> Pixels(Texture* texture) {
@@ -81,7 +71,7 @@ Start RunIntoBattle(const BattleSetup& s, bool dropPrepared, test::SceneHarness&
     }
     if (dropPrepared) ReleaseBattleAssets();
     stageNumber = s.stageAtBattle;
-    const std::vector<Texture*> prepared = BattleTextures();
+    const std::vector<Texture*> prepared = LoadedBattleTextures();
     const int live = textureList.GetCount();
     for (int frame = 0; frame < 40; ++frame) {
         harness.RunFrames(1);
@@ -89,7 +79,7 @@ Start RunIntoBattle(const BattleSetup& s, bool dropPrepared, test::SceneHarness&
         if (frame == 0) {
             start.randomState = GetRandomState();
             start.stars = stageScatterPoints;
-            start.textures = BattleTextures();
+            start.textures = LoadedBattleTextures();
             start.liveTextures = textureList.GetCount();
             start.tookPrepared = start.textures == prepared && start.liveTextures == live;
         }

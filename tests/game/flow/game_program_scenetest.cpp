@@ -29,6 +29,7 @@
 #include "game/flow/save_files.h"
 #include "game/start/game_start.h"
 #include "game/screens/title_menu.h"
+#include "game/screens/versus_screen.h"
 #include "platform/udp_socket.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/game_program.h"
@@ -123,23 +124,7 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
             ASSERT_NE(Screenshot(session, *game, 1, 60s), "");
         }
         if (c.stage == Stage::Battle) {
-            // Z ends the intro; versus, its first match; on the select
-            // screen Z decides each choice until the versus screen, which
-            // runs out into the battle.
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_MAIN), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, MAIN_ITEM_VERSUS), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_VERSUS), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, scene(SCENE_SELECT), kReach));
-            const auto leftSelect = [&] {
-                const std::optional<int32_t> now = ReadGlobal(*game, test::kSceneNumber);
-                return now && *now != SCENE_SELECT;
-            };
-            // A press a second, each released long enough for a slow frame to see it.
-            for (int press = 0; press < 120 && !leftSelect(); ++press) {
-                HoldUntil(session, *game, test::XK_z, leftSelect, 1s);
-                WaitUntil(*game, leftSelect, 1s);
-            }
-            ASSERT_TRUE(leftSelect()) << "the select screen was not left";
+            ASSERT_EQ(test::PlayIntoVersus(session, File("game"), *game, 1), "");
             ASSERT_TRUE(WaitUntil(*game, scene(SCENE_BATTLE), kReach)) << "the battle was not reached";
             ASSERT_NE(Screenshot(session, *game, 2, 60s), "");
         }
@@ -467,6 +452,59 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     EXPECT_EQ(DifferingPixels(last, shown), 0u);
 
     ExpectEscapeEndsTheGame(session, *game);
+}
+
+// With AERIAL_FRAME_TRACE naming a file the game writes a line for every
+// frame it presents, with the scene that presented it and what the frame
+// cost. Played from a save that opens stage 8 through the select screen's
+// stage ring and a versus screen into a battle on stage 8 (the way the
+// battle start is measured), the trace holds every frame in order, the
+// versus screen's whole run and then the battle's, and figures that add up:
+// the main thread's CPU time fits in the frame's wall time and in the
+// process's.
+TEST_F(GameProgramTest, TheFrameTraceHoldsEveryFrameFromTheVersusScreenIntoTheBattle) {
+    if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
+    {
+        std::ofstream save(File("system.dat"), std::ios::binary);
+        save << test::SystemDataWithStageEight();
+    }
+    const std::string trace = File("frames.txt");
+    test::XSession session(Folder(), false);
+    ASSERT_EQ(session.fault(), "");
+    auto game = StartGame(session, {"AERIAL_FRAME_TRACE=" + trace});
+    ASSERT_TRUE(game->started());
+    ASSERT_EQ(test::PlayIntoVersus(session, File("game"), *game, 8), "") << test::ReadTextFile(File("game.txt"));
+    ASSERT_TRUE(WaitUntil(
+        *game, [&] { return test::SceneTimeUs(test::ReadFrameTrace(trace), SCENE_BATTLE) >= 2'000'000; }, 120s))
+        << "no two seconds of battle in the trace";
+    ExpectEscapeEndsTheGame(session, *game);
+    std::filesystem::remove(File("system.dat"));
+
+    const std::vector<test::TracedFrame> frames = test::ReadFrameTrace(trace);
+    ASSERT_FALSE(frames.empty());
+    int64_t versusFrames = 0, mainCpu = 0, faults = 0;
+    std::vector<int64_t> scenes;  // each run of one scene once
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const test::TracedFrame& f = frames[i];
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(f.frame, static_cast<int64_t>(i));
+        EXPECT_GE(f.mainCpuUs, 0);
+        EXPECT_LE(f.mainCpuUs, f.intervalUs + 1);  // each rounded down to a microsecond
+        EXPECT_LE(f.mainCpuUs, f.processCpuUs + 1);
+        EXPECT_GE(f.mainMinorFaults, 0);
+        EXPECT_LE(f.mainMinorFaults, f.processMinorFaults);
+        if (scenes.empty() || scenes.back() != f.scene) scenes.push_back(f.scene);
+        versusFrames += f.scene == SCENE_VERSUS;
+        mainCpu += f.mainCpuUs;
+        faults += f.processMinorFaults;
+    }
+    EXPECT_GT(mainCpu, 0);
+    EXPECT_GT(faults, 0);
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_EQ(scenes.end()[-2], SCENE_VERSUS);
+    EXPECT_EQ(scenes.back(), SCENE_BATTLE);
+    // It shows its pictures, then fades out.
+    EXPECT_GT(versusFrames, VERSUS_SHOW_FRAMES);
 }
 
 }  // namespace

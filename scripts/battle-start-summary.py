@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Summarises the frame traces of scripts/battle-start.sh.
+
+    scripts/battle-start-summary.py OUT_FOLDER [--frames]
+
+For each program, shader cache and stage (the traces NAME-CACHE-sSTAGE-rRUN.txt),
+over the frames from the versus screen's first to two seconds into the
+battle: the largest, 99th, 90th and 50th percentile of the main thread's CPU
+time and of the interval between presents (ms), the frames over 16 ms of
+main-thread CPU and over 33 ms apart, the versus screen's frames in each run,
+and the main-thread CPU of the versus screen's last frame and the battle's
+first. --frames also lists every frame.
+"""
+import collections
+import glob
+import os
+import re
+import sys
+
+SCENE_BATTLE, SCENE_VERSUS = 1, 15
+BATTLE_US = 2_000_000
+
+
+def window(path):
+    """The frames of one trace from the versus screen's first frame to two
+    seconds into the battle, as (scene, interval ms, main CPU ms)."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    frames, started, battle = [], False, 0
+    for line in lines[1:]:
+        fields = [int(x) for x in line.split()]
+        scene, interval, cpu = fields[1], fields[2], fields[3]
+        started = started or scene == SCENE_VERSUS
+        if not started:
+            continue
+        if scene == SCENE_BATTLE:
+            if battle >= BATTLE_US:
+                break
+            battle += interval
+        frames.append((scene, interval / 1000, cpu / 1000))
+    return frames
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(p / 100 * len(ordered)))]
+
+
+def describe(values):
+    return "max %6.1f p99 %6.1f p90 %5.1f p50 %5.1f" % (
+        max(values), percentile(values, 99), percentile(values, 90), percentile(values, 50))
+
+
+def main():
+    folder = sys.argv[1]
+    groups = collections.defaultdict(list)
+    for path in sorted(glob.glob(os.path.join(folder, "*-s*-r*.txt"))):
+        match = re.match(r"(.+)-(empty|warm)-s(\d+)-r(\d+)\.txt$", os.path.basename(path))
+        if match:
+            frames = window(path)
+            if any(f[0] == SCENE_BATTLE for f in frames):  # a run cut short is left out
+                groups[(match[2], int(match[3]), match[1])].append((int(match[4]), frames))
+    for (cache, stage, name), runs in sorted(groups.items()):
+        frames = [f for _, run in runs for f in run]
+        if not frames:
+            continue
+        cpu, interval = [f[2] for f in frames], [f[1] for f in frames]
+        edges, lengths = [], sorted({sum(f[0] == SCENE_VERSUS for f in run) for _, run in runs})
+        for _, run in runs:
+            last = max(i for i, f in enumerate(run) if f[0] == SCENE_VERSUS)
+            edges.append("%.1f/%.1f" % (run[last][2], run[last + 1][2] if last + 1 < len(run) else -1))
+        print("%-5s stage %d %-8s runs %d frames %4d | cpu %s | over16 %d | interval %s | over33 %d | "
+              "versus frames %s | vs last/battle first cpu %s" % (
+                  cache, stage, name, len(runs), len(frames), describe(cpu), sum(c > 16 for c in cpu),
+                  describe(interval), sum(i > 33 for i in interval), ",".join(map(str, lengths)), " ".join(edges)))
+        if "--frames" in sys.argv:
+            for run_number, run in sorted(runs):
+                print("  run %d: " % run_number + " ".join("%d:%.1f/%.1f" % f for f in run))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+// Plays one battle start of a game program as a player sees it, for the
+// measurements of scripts/battle-start.sh:
+//
+//     battle_start GAME_PROGRAM STAGE TRACE
+//
+// runs GAME_PROGRAM (any build that writes the frame trace) in a fresh
+// folder with the data set the build writes and a save that opens stage 8,
+// on an X server of its own, plays from the title through the select screen
+// (stage STAGE: 1..5 or 8) and the versus screen into the battle, and stops
+// the game once TRACE, its frame trace (engine/core/frame_trace.h), holds
+// two and a half seconds of battle. The renderer's settings (Mesa's shader
+// cache) come from the environment. Status 0 when the trace is complete,
+// 1 with the reason on standard error otherwise.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/flow/run_state.h"
+#include "tests/support/data_set.h"
+#include "tests/support/game_program.h"
+
+int main(int argc, char** argv) {
+    using namespace std::chrono_literals;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: battle_start GAME_PROGRAM STAGE TRACE\n");
+        return 2;
+    }
+    const std::string trace = std::filesystem::absolute(argv[3]).string();
+    const int stage = std::atoi(argv[2]);
+    test::TempDir folder;
+    const std::string program = folder.file("game");
+    std::error_code error;
+    std::filesystem::copy_file(argv[1], program, error);
+    if (error || !test::LinkDataSet(folder.path())) {
+        std::fprintf(stderr, "battle_start: cannot set up %s with the data set\n", argv[1]);
+        return 1;
+    }
+    std::ofstream(folder.file("system.dat"), std::ios::binary) << test::SystemDataWithStageEight();
+    if (!test::XSession::Available(false)) {
+        std::fprintf(stderr, "battle_start: Xvfb or the XTest library is missing\n");
+        return 1;
+    }
+    test::XSession session(folder.path().string(), false);
+    if (!session.fault().empty()) {
+        std::fprintf(stderr, "battle_start: %s\n", session.fault().c_str());
+        return 1;
+    }
+    test::ChildProcess game({program},
+                            {"DISPLAY=" + session.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                             "XDG_RUNTIME_DIR=" + folder.path().string(), "AERIAL_FRAME_TRACE=" + trace},
+                            folder.file("game.txt"));
+    const std::string fault = test::PlayIntoVersus(session, program, game, stage);
+    const bool traced = fault.empty() && test::WaitForGame(game, [&] {
+        return test::SceneTimeUs(test::ReadFrameTrace(trace), SCENE_BATTLE) >= 2'500'000;
+    }, 120s);
+    if (!traced) {
+        std::fprintf(stderr, "battle_start: %s\n%s", fault.empty() ? "no battle in the trace" : fault.c_str(),
+                     test::ReadTextFile(folder.file("game.txt")).c_str());
+        return 1;
+    }
+    return 0;
+}
