@@ -33,6 +33,9 @@ inline const GameGlobal kTitleCursor{"runGlobals",
 inline const GameGlobal kTitleState{"titleMenuGlobals", offsetof(TitleMenuGlobals, titleState)};
 inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTimingGlobals, presentedFrames)};
 inline const GameGlobal kNetConnected{"netConnected"};
+// The pictures presented again since the last frame drawn: above 0 only
+// while the game waits inside a frame (for its network peer).
+inline const GameGlobal kPicturesAgain{"frameTimingGlobals", offsetof(FrameTimingGlobals, picturesAgain)};
 
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);

@@ -408,16 +408,18 @@ size_t DifferingPixels(const test::ScreenPicture& a, const test::ScreenPicture& 
 
 // While the network select screen waits for a word of the other machine,
 // the game draws nothing; another program's window that comes and goes over
-// the game's meanwhile leaves the game's last picture on the screen, not its
-// own pixels.
+// the game's meanwhile, and a minimise and restore through the window
+// manager, leave the game's last picture on the screen. The game tells that
+// it waits by the pictures it presents again, which count up only in a wait
+// and go back to 0 with the next frame it draws.
 TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastPictureAgain) {
-    if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
     const uint16_t port = FreeUdpPort();
     ASSERT_NE(port, 0);
     const NetworkConfig settings(Folder(), "127.0.0.2", port);
     const SilentPeer peer(port);
     ASSERT_TRUE(peer.bound());
-    test::XSession session(Folder(), false);
+    test::XSession session(Folder(), true);
     ASSERT_EQ(session.fault(), "");
     test::XScreen screen;
     ASSERT_TRUE(screen.Connect(session.display()));
@@ -444,27 +446,42 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
         },
         kReach))
         << "the game did not connect: " << test::ReadTextFile(File("game.txt"));
-    // Waiting, the game presents no frame.
-    std::optional<int32_t> frames;
-    ASSERT_TRUE(WaitUntil(
-        *game,
-        [&] {
-            const std::optional<int32_t> before = ReadGlobal(*game, test::kPresentedFrames);
-            std::this_thread::sleep_for(400ms);
-            frames = ReadGlobal(*game, test::kPresentedFrames);
-            return before && before == frames;
-        },
-        20s))
-        << "the game did not wait";
+    // The peer says no word: the game waits, its last picture on the screen.
+    const auto picturesAgain = [&] { return ReadGlobal(*game, test::kPicturesAgain).value_or(0); };
+    ASSERT_TRUE(WaitUntil(*game, [&] { return picturesAgain() >= 2; }, kReach)) << "the game did not wait";
     const test::ScreenPicture last = screen.Capture();
+    // The screen once the game has presented its picture again twice after
+    // a change of the screen (the second present begins only after the
+    // first has ended, which began after the change); false when the wait
+    // ended first (a frame drawn sets the count back to 0).
+    const auto shownAgain = [&](test::ScreenPicture* shown) {
+        const int32_t before = picturesAgain();
+        const auto moved = [&] {
+            const int32_t now = picturesAgain();
+            return now >= before + 2 || now < before;
+        };
+        if (before == 0 || !WaitUntil(*game, moved, kReach)) return false;
+        *shown = screen.Capture();
+        return picturesAgain() >= before + 2;
+    };
+    test::ScreenPicture shown;
+
     const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
     ASSERT_NE(cover, 0u);
-    std::this_thread::sleep_for(300ms);
     screen.Destroy(cover);
-    std::this_thread::sleep_for(500ms);
-    const test::ScreenPicture shown = screen.Capture();
-    ASSERT_EQ(ReadGlobal(*game, test::kPresentedFrames), frames) << "the wait ended before the pictures were taken";
-    EXPECT_EQ(DifferingPixels(last, shown), 0u);
+    ASSERT_TRUE(shownAgain(&shown)) << "the wait ended before the pictures were taken";
+    EXPECT_EQ(DifferingPixels(last, shown), 0u) << "after a window passed over the game's";
+
+    const unsigned long window = screen.FindWindow("Tobrazel");
+    ASSERT_NE(window, 0u);
+    screen.Minimise(window);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return DifferingPixels(last, screen.Capture()) != 0; }, kReach))
+        << "the window was not minimised";
+    screen.Restore(window);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return LitPixels(screen.Capture()) != 0; }, kReach))
+        << "the window was not restored";
+    ASSERT_TRUE(shownAgain(&shown)) << "the wait ended before the pictures were taken";
+    EXPECT_EQ(DifferingPixels(last, shown), 0u) << "after a minimise and restore";
 
     ExpectEscapeEndsTheGame(session, *game);
 }
