@@ -136,6 +136,22 @@ bool GameProgramTest::HoldUntil(XSession& session, ChildProcess& game, unsigned 
     return reached;
 }
 
+bool GameProgramTest::EnterNetworkSelect(XSession& session, ChildProcess& game, std::chrono::seconds limit) {
+    const auto global = [&](const GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(game, read) == value; };
+    };
+    if (!WaitUntil(game, global(kSceneNumber, SCENE_TITLE), limit) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_MAIN), limit) ||
+        !HoldUntil(session, game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), limit) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_VERSUS), limit)) {
+        return false;
+    }
+    for (const int32_t item : {1, 2}) {  // a press a step
+        if (!HoldUntil(session, game, XK_Down, global(kTitleCursor, item), limit)) return false;
+    }
+    return HoldUntil(session, game, XK_z, global(kSceneNumber, SCENE_SELECT), limit);
+}
+
 void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game) {
     session.keys().Type(XK_Escape);
     int status = 0;

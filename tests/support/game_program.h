@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/application.h"
+#include "engine/devices/network.h"
 #include "game/flow/run_state.h"
 #include "game/screens/title_menu.h"
 #include "tests/support/temp_dir.h"
@@ -32,7 +33,10 @@ inline const GameGlobal kTitleCursor{"runGlobals",
                                      offsetof(RunGlobals, titleOpening) + offsetof(TitleOpening, titleCursor)};
 inline const GameGlobal kTitleState{"titleMenuGlobals", offsetof(TitleMenuGlobals, titleState)};
 inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTimingGlobals, presentedFrames)};
-inline const GameGlobal kNetConnected{"netConnected"};
+// The network layer's state holds library types, so offsetof does not serve:
+// the offset is taken from this program's own copy of the same struct.
+inline const GameGlobal kNetConnected{"netLayer", static_cast<size_t>(reinterpret_cast<const char*>(&netConnected) -
+                                                                      reinterpret_cast<const char*>(&netLayer))};
 // The pictures presented again since the last frame drawn: above 0 only
 // while the game waits inside a frame (for its network peer).
 inline const GameGlobal kPicturesAgain{"frameTimingGlobals", offsetof(FrameTimingGlobals, picturesAgain)};
@@ -71,6 +75,10 @@ protected:
     // the release; false as WaitUntil.
     bool HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym, const std::function<bool()>& done,
                    std::chrono::seconds limit);
+
+    // From the game's start to the network select screen: the title's
+    // versus menu, its network item; false as WaitUntil.
+    bool EnterNetworkSelect(XSession& session, ChildProcess& game, std::chrono::seconds limit);
 
     // Types escape; the game must end with status 0 within 20 s.
     void ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game);

@@ -56,6 +56,7 @@ private:
     std::unique_ptr<Library> x_;
     void* display_ = nullptr;
     unsigned long FindBelow(unsigned long window, const std::string& title);
+    std::string NameOf(unsigned long window);
 };
 
 }  // namespace test

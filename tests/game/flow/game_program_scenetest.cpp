@@ -225,6 +225,14 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
 }
 
+// Writes the first half of the file `from` into `to`: a file cut short.
+void WriteFirstHalf(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::ifstream whole(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() / 2);
+    std::ofstream(to, std::ios::binary) << bytes;
+}
+
 // Replaces the data set's gf folder in the program folder with one whose
 // system.dat is cut to its first half, for the life of the object; the
 // other files stay links to the data set.
@@ -238,10 +246,7 @@ public:
         for (const fs::directory_entry& entry : fs::directory_iterator(set_)) {
             if (entry.path().filename() != "system.dat") fs::create_symlink(entry.path(), gf_ / entry.path().filename());
         }
-        std::ifstream whole(set_ / "system.dat", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-        bytes.resize(bytes.size() / 2);
-        std::ofstream(gf_ / "system.dat", std::ios::binary) << bytes;
+        WriteFirstHalf(set_ / "system.dat", gf_ / "system.dat");
     }
     ~CutSystemArchive() {
         std::filesystem::remove_all(gf_);
@@ -426,18 +431,7 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
     constexpr auto kReach = 120s;
-    const auto global = [&](const test::GameGlobal& read, int32_t value) {
-        return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
-    };
-    // Versus, then its network item.
-    ASSERT_TRUE(WaitUntil(*game, global(test::kSceneNumber, SCENE_TITLE), kReach)) << "the title was not reached";
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_MAIN), kReach));
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, MAIN_ITEM_VERSUS), kReach));
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_VERSUS), kReach));
-    for (const int32_t item : {1, 2}) {  // a press a step
-        ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, item), kReach));
-    }
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kSceneNumber, SCENE_SELECT), kReach));
+    ASSERT_TRUE(EnterNetworkSelect(session, *game, kReach)) << test::ReadTextFile(File("game.txt"));
     ASSERT_TRUE(WaitUntil(
         *game,
         [&] {
@@ -483,6 +477,85 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     ASSERT_TRUE(shownAgain(&shown)) << "the wait ended before the pictures were taken";
     EXPECT_EQ(DifferingPixels(last, shown), 0u) << "after a minimise and restore";
 
+    ExpectEscapeEndsTheGame(session, *game);
+}
+
+// Replaces the data set's file `name`, a link in the program folder, with
+// its first half, for the life of the object.
+class CutDataFile {
+public:
+    CutDataFile(const std::filesystem::path& programFolder, const std::string& name) : file_(programFolder / name) {
+        set_ = std::filesystem::read_symlink(file_);
+        std::filesystem::remove(file_);
+        WriteFirstHalf(set_, file_);
+    }
+    ~CutDataFile() {
+        std::filesystem::remove(file_);
+        std::filesystem::create_symlink(set_, file_);
+    }
+    CutDataFile(const CutDataFile&) = delete;
+    CutDataFile& operator=(const CutDataFile&) = delete;
+
+private:
+    std::filesystem::path file_, set_;
+};
+
+constexpr unsigned long XK_x = 0x78;
+
+// The music, first read on the select screen, is cut short. Found damaged in
+// a network match, it is said on standard error at once; its box, which
+// would hold this machine's exchange until it was closed while the other
+// machine gave the match up, waits for the title menu: the game connects,
+// waits for its peer's word, gives the silent peer up and draws on, then
+// shows the box back on the title menu, and goes on once it is closed.
+TEST_F(GameProgramTest, ADataFileFoundDamagedInANetworkMatchIsSaidAtOnceAndBoxedBackOnTheTitle) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const CutDataFile damaged(Folder(), "bgm.dat");
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const NetworkConfig settings(Folder(), "127.0.0.2", port);
+    const SilentPeer peer(port);
+    ASSERT_TRUE(peer.bound());
+    test::XSession session(Folder(), true);
+    ASSERT_EQ(session.fault(), "");
+    test::XScreen screen;
+    ASSERT_TRUE(screen.Connect(session.display()));
+    auto game = StartGame(session);
+    ASSERT_TRUE(game->started());
+    constexpr auto kReach = 120s;
+    const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
+    ASSERT_TRUE(EnterNetworkSelect(session, *game, kReach)) << said();
+    ASSERT_TRUE(WaitUntil(
+        *game,
+        [&] {
+            peer.SendConnect();
+            return (ReadGlobal(*game, test::kNetConnected).value_or(0) & 0xFF) != 0;
+        },
+        kReach))
+        << "the game did not connect: " << said();
+    ASSERT_TRUE(WaitUntil(*game, [&] { return said().find("bgm.dat is damaged: ") != std::string::npos; }, kReach))
+        << said();
+    // The wait for the silent peer's word ends in "disconnected"; a frame
+    // drawn after it (no picture presented again since) came through the
+    // frame pump, which shows a pending box, after the damage was said.
+    ASSERT_TRUE(WaitUntil(
+        *game,
+        [&] {
+            return (ReadGlobal(*game, test::kNetConnected).value_or(1) & 0xFF) == 0 &&
+                   ReadGlobal(*game, test::kPicturesAgain) == 0;
+        },
+        kReach))
+        << "the game did not draw on: " << said();
+    EXPECT_EQ(screen.FindWindow("Error"), 0u) << "a box held the network match";
+
+    // Back on the title menu (X leaves the select screen), the box.
+    session.keys().Press(XK_x, true);
+    const bool onTitle = WaitUntil(*game, [&] { return ReadGlobal(*game, test::kSceneNumber) == SCENE_TITLE; }, kReach);
+    session.keys().Press(XK_x, false);
+    ASSERT_TRUE(onTitle) << said();
+    ASSERT_TRUE(WaitUntil(*game, [&] { return screen.FindWindow("Error") != 0; }, kReach)) << "no box came: " << said();
+    session.keys().Type(XK_Return);
+    ASSERT_NE(Screenshot(session, *game, 0, kReach), "") << "the game did not go on after the box: " << said();
     ExpectEscapeEndsTheGame(session, *game);
 }
 
