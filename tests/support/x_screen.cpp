@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace test {
@@ -137,6 +138,13 @@ ScreenPicture XScreen::Capture() {
     }
     x_->destroyImage(image);
     return picture;
+}
+
+size_t DifferingPixels(const ScreenPicture& a, const ScreenPicture& b) {
+    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    return differing;
 }
 
 unsigned long XScreen::FindWindow(const std::string& title) {

@@ -26,9 +26,12 @@
 #include <string>
 #include <thread>
 
+#include "game/arena/battle_state.h"
+#include "game/flow/input_words.h"
 #include "game/flow/save_files.h"
-#include "game/start/game_start.h"
+#include "game/screens/select_screen.h"
 #include "game/screens/title_menu.h"
+#include "game/start/game_start.h"
 #include "platform/udp_socket.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/game_program.h"
@@ -372,12 +375,14 @@ uint16_t FreeUdpPort() {
     return port;
 }
 
-// A machine at 127.0.0.2 that speaks the plain packet format and says
-// nothing but "connect": the game takes it for a plain peer after a few of
-// its connect packets, and then waits for its select words, which never come.
-class SilentPeer {
+// A machine at 127.0.0.2 that speaks the plain packet format and says only
+// what the test has it say: the game takes it for a plain peer after a few
+// of its connect packets. It hears nothing (the game sends to port `gamePort`
+// of its address, which the game itself holds on every address), so each of
+// its packets is sent when the test sees the game ready for it.
+class PlainPeer {
 public:
-    explicit SilentPeer(uint16_t gamePort) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    explicit PlainPeer(uint16_t gamePort) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in here{};
         here.sin_family = AF_INET;
         here.sin_addr.s_addr = htonl(0x7F000002);
@@ -386,15 +391,18 @@ public:
         game_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         game_.sin_port = htons(gamePort);
     }
-    ~SilentPeer() {
+    ~PlainPeer() {
         if (fd_ >= 0) ::close(fd_);
     }
-    SilentPeer(const SilentPeer&) = delete;
-    SilentPeer& operator=(const SilentPeer&) = delete;
+    PlainPeer(const PlainPeer&) = delete;
+    PlainPeer& operator=(const PlainPeer&) = delete;
     bool bound() const { return bound_; }
-    void SendConnect() const {
-        const uint8_t connect[6] = {0xF5, 0xFF, 0, 0, 0, 0};  // {-11, 0, 0}
-        ::sendto(fd_, connect, sizeof connect, 0, reinterpret_cast<const sockaddr*>(&game_), sizeof game_);
+    // {command, value, 0}, little-endian.
+    void Send(int16_t command, uint16_t value = 0) const {
+        const auto frame = static_cast<uint16_t>(command);
+        const uint8_t packet[6] = {static_cast<uint8_t>(frame & 0xFF), static_cast<uint8_t>(frame >> 8),
+                                   static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8), 0, 0};
+        ::sendto(fd_, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&game_), sizeof game_);
     }
 
 private:
@@ -402,14 +410,28 @@ private:
     bool bound_ = false;
     sockaddr_in game_{};
 };
+constexpr int16_t kConnect = -11, kStart = -13, kSelectWord = -30;
 
-// The pixels where two pictures of the screen differ.
-size_t DifferingPixels(const test::ScreenPicture& a, const test::ScreenPicture& b) {
-    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
-    return differing;
-}
+// The stage of a network match: the settings of a match against a plain
+// peer at 127.0.0.2 on a free port, the peer, and an X server with a window
+// manager for the game; fault() says what could not be set up.
+struct NetworkStage {
+    explicit NetworkStage(const std::string& folder)
+        : port(FreeUdpPort()), settings(folder, "127.0.0.2", port), peer(port), session(folder, true) {
+        connected = screen.Connect(session.display());
+    }
+    std::string fault() const {
+        if (port == 0 || !peer.bound()) return "no UDP port for the match";
+        if (!session.fault().empty()) return session.fault();
+        return connected ? "" : "the screen cannot be read";
+    }
+    uint16_t port;
+    NetworkConfig settings;
+    PlainPeer peer;
+    test::XSession session;
+    test::XScreen screen;
+    bool connected = false;
+};
 
 // While the network select screen waits for a word of the other machine,
 // the game draws nothing; another program's window that comes and goes over
@@ -419,65 +441,85 @@ size_t DifferingPixels(const test::ScreenPicture& a, const test::ScreenPicture& 
 // and go back to 0 with the next frame it draws.
 TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastPictureAgain) {
     if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
-    const uint16_t port = FreeUdpPort();
-    ASSERT_NE(port, 0);
-    const NetworkConfig settings(Folder(), "127.0.0.2", port);
-    const SilentPeer peer(port);
-    ASSERT_TRUE(peer.bound());
-    test::XSession session(Folder(), true);
-    ASSERT_EQ(session.fault(), "");
-    test::XScreen screen;
-    ASSERT_TRUE(screen.Connect(session.display()));
-    auto game = StartGame(session);
-    ASSERT_TRUE(game->started());
+    NetworkStage stage(Folder());
+    ASSERT_EQ(stage.fault(), "");
     constexpr auto kReach = 120s;
-    ASSERT_TRUE(EnterNetworkSelect(session, *game, kReach)) << test::ReadTextFile(File("game.txt"));
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    ASSERT_TRUE(game);
+    // The peer says no word: the game waits, its last picture on the screen.
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    if (HasFatalFailure()) return;
+    const test::ScreenPicture last = stage.screen.Capture();
+    const unsigned long window = stage.screen.FindWindow("Tobrazel");
+    ASSERT_NE(window, 0u);
+    stage.screen.Minimise(window);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return test::DifferingPixels(last, stage.screen.Capture()) != 0; }, kReach))
+        << "the window was not minimised";
+    stage.screen.Restore(window);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return LitPixels(stage.screen.Capture()) != 0; }, kReach))
+        << "the window was not restored";
+    const std::optional<test::ScreenPicture> shown = ShownAgain(*game, stage.screen, kReach);
+    ASSERT_TRUE(shown) << "the wait ended before the pictures were taken";
+    EXPECT_EQ(test::DifferingPixels(last, *shown), 0u) << "after a minimise and restore";
+
+    ExpectEscapeEndsTheGame(stage.session, *game);
+}
+
+// A network match decided on both select screens, this side's player by its
+// Z key and the plain peer's by its words, a word for each of the screen's
+// exchange periods; then the battle's start waits for the peer's start
+// packet, and the battle for its first word. Both waits keep the game's last
+// picture on the screen while another program's window comes and goes over
+// it. The game tells that it waits by the pictures it presents again, and
+// which wait by its scene and its battle frame.
+TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWindowThatComesAndGoes) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    NetworkStage stage(Folder());
+    ASSERT_EQ(stage.fault(), "");
+    constexpr auto kReach = 120s;
+    const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    ASSERT_TRUE(game);
+
+    const auto read = [&](const test::GameGlobal& global) { return ReadGlobal(*game, global).value_or(-1); };
+    const auto decided = [&](int side) {
+        const int32_t& cursor = selectScreenGlobals.selectScreen.cursor[side];
+        return read(test::FieldOf("selectScreenGlobals", selectScreenGlobals, cursor)) >= SELECT_DECIDED_OFFSET;
+    };
+    // Each word of the peer's lets the screen run one more period.
+    stage.session.keys().Press(test::XK_z, true);
+    const bool hereDecided = WaitUntil(*game, [&] { stage.peer.Send(kSelectWord); return decided(0); }, kReach);
+    stage.session.keys().Press(test::XK_z, false);
+    ASSERT_TRUE(hereDecided) << said();
+    // The peer decides its character, then the stage: Z pressed in every
+    // other period.
+    bool press = false;
+    const auto sceneIs = [&](int32_t scene) { return read(test::kSceneNumber) == scene; };
     ASSERT_TRUE(WaitUntil(
         *game,
         [&] {
-            peer.SendConnect();
-            return (ReadGlobal(*game, test::kNetConnected).value_or(0) & 0xFF) != 0;
+            press = !press;
+            stage.peer.Send(kSelectWord, press ? INPUT_Z : 0);
+            return !sceneIs(SCENE_SELECT);
         },
         kReach))
-        << "the game did not connect: " << test::ReadTextFile(File("game.txt"));
-    // The peer says no word: the game waits, its last picture on the screen.
-    const auto picturesAgain = [&] { return ReadGlobal(*game, test::kPicturesAgain).value_or(0); };
-    ASSERT_TRUE(WaitUntil(*game, [&] { return picturesAgain() >= 2; }, kReach)) << "the game did not wait";
-    const test::ScreenPicture last = screen.Capture();
-    // The screen once the game has presented its picture again twice after
-    // a change of the screen (the second present begins only after the
-    // first has ended, which began after the change); false when the wait
-    // ended first (a frame drawn sets the count back to 0).
-    const auto shownAgain = [&](test::ScreenPicture* shown) {
-        const int32_t before = picturesAgain();
-        const auto moved = [&] {
-            const int32_t now = picturesAgain();
-            return now >= before + 2 || now < before;
-        };
-        if (before == 0 || !WaitUntil(*game, moved, kReach)) return false;
-        *shown = screen.Capture();
-        return picturesAgain() >= before + 2;
-    };
-    test::ScreenPicture shown;
+        << said();
 
-    const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
-    ASSERT_NE(cover, 0u);
-    screen.Destroy(cover);
-    ASSERT_TRUE(shownAgain(&shown)) << "the wait ended before the pictures were taken";
-    EXPECT_EQ(DifferingPixels(last, shown), 0u) << "after a window passed over the game's";
+    // The battle's start waits for the peer's start packet.
+    ASSERT_TRUE(WaitUntil(*game, [&] { return sceneIs(SCENE_BATTLE); }, kReach)) << said();
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    if (HasFatalFailure()) return;
+    const test::GameGlobal battleFrame = test::FieldOf("battleGlobals", battleGlobals, battleGlobals.battleFrame);
+    EXPECT_EQ(read(battleFrame), 0) << "the battle began before its start packet";
 
-    const unsigned long window = screen.FindWindow("Tobrazel");
-    ASSERT_NE(window, 0u);
-    screen.Minimise(window);
-    ASSERT_TRUE(WaitUntil(*game, [&] { return DifferingPixels(last, screen.Capture()) != 0; }, kReach))
-        << "the window was not minimised";
-    screen.Restore(window);
-    ASSERT_TRUE(WaitUntil(*game, [&] { return LitPixels(screen.Capture()) != 0; }, kReach))
-        << "the window was not restored";
-    ASSERT_TRUE(shownAgain(&shown)) << "the wait ended before the pictures were taken";
-    EXPECT_EQ(DifferingPixels(last, shown), 0u) << "after a minimise and restore";
+    // The battle waits for the peer's first word.
+    stage.peer.Send(kStart);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return read(battleFrame) >= 1; }, kReach)) << said();
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(read(battleFrame), 1) << "the battle went on without the peer's word";
 
-    ExpectEscapeEndsTheGame(session, *game);
+    ExpectEscapeEndsTheGame(stage.session, *game);
 }
 
 // Replaces the data set's file `name`, a link in the program folder, with
@@ -511,28 +553,12 @@ constexpr unsigned long XK_x = 0x78;
 TEST_F(GameProgramTest, ADataFileFoundDamagedInANetworkMatchIsSaidAtOnceAndBoxedBackOnTheTitle) {
     if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
     const CutDataFile damaged(Folder(), "bgm.dat");
-    const uint16_t port = FreeUdpPort();
-    ASSERT_NE(port, 0);
-    const NetworkConfig settings(Folder(), "127.0.0.2", port);
-    const SilentPeer peer(port);
-    ASSERT_TRUE(peer.bound());
-    test::XSession session(Folder(), true);
-    ASSERT_EQ(session.fault(), "");
-    test::XScreen screen;
-    ASSERT_TRUE(screen.Connect(session.display()));
-    auto game = StartGame(session);
-    ASSERT_TRUE(game->started());
+    NetworkStage stage(Folder());
+    ASSERT_EQ(stage.fault(), "");
     constexpr auto kReach = 120s;
     const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
-    ASSERT_TRUE(EnterNetworkSelect(session, *game, kReach)) << said();
-    ASSERT_TRUE(WaitUntil(
-        *game,
-        [&] {
-            peer.SendConnect();
-            return (ReadGlobal(*game, test::kNetConnected).value_or(0) & 0xFF) != 0;
-        },
-        kReach))
-        << "the game did not connect: " << said();
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    ASSERT_TRUE(game);
     ASSERT_TRUE(WaitUntil(*game, [&] { return said().find("bgm.dat is damaged: ") != std::string::npos; }, kReach))
         << said();
     // The wait for the silent peer's word ends in "disconnected"; a frame
@@ -546,17 +572,18 @@ TEST_F(GameProgramTest, ADataFileFoundDamagedInANetworkMatchIsSaidAtOnceAndBoxed
         },
         kReach))
         << "the game did not draw on: " << said();
-    EXPECT_EQ(screen.FindWindow("Error"), 0u) << "a box held the network match";
+    EXPECT_EQ(stage.screen.FindWindow("Error"), 0u) << "a box held the network match";
 
     // Back on the title menu (X leaves the select screen), the box.
-    session.keys().Press(XK_x, true);
+    stage.session.keys().Press(XK_x, true);
     const bool onTitle = WaitUntil(*game, [&] { return ReadGlobal(*game, test::kSceneNumber) == SCENE_TITLE; }, kReach);
-    session.keys().Press(XK_x, false);
+    stage.session.keys().Press(XK_x, false);
     ASSERT_TRUE(onTitle) << said();
-    ASSERT_TRUE(WaitUntil(*game, [&] { return screen.FindWindow("Error") != 0; }, kReach)) << "no box came: " << said();
-    session.keys().Type(XK_Return);
-    ASSERT_NE(Screenshot(session, *game, 0, kReach), "") << "the game did not go on after the box: " << said();
-    ExpectEscapeEndsTheGame(session, *game);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return stage.screen.FindWindow("Error") != 0; }, kReach))
+        << "no box came: " << said();
+    stage.session.keys().Type(XK_Return);
+    ASSERT_NE(Screenshot(stage.session, *game, 0, kReach), "") << "the game did not go on after the box: " << said();
+    ExpectEscapeEndsTheGame(stage.session, *game);
 }
 
 }  // namespace
