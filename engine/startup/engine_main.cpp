@@ -84,10 +84,10 @@ void RunPaintDrivenLoop() {
 // The game draws nothing while it waits for its network peer inside a frame
 // (the select screen's words, the battle's start, its samples, its end):
 // once a frame's time has passed, each slice of the wait takes the window
-// system's events (their messages stay queued for the frame's pump, so no
-// key acts inside the frame) and shows the last picture again, which the
-// window keeps as a window that is not redrawn does, covered, uncovered,
-// minimised and restored meanwhile.
+// system's events (their messages stay queued for the game's own pump: no
+// key acts in the middle of a read) and shows the last picture again,
+// which the window keeps as a window that is not redrawn does, covered,
+// uncovered, minimised and restored meanwhile.
 void ShowLastPictureWhileWaiting() {
     if (!PictureDueAgain()) return;
     platform::TakeWindowEvents();
