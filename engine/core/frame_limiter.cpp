@@ -64,6 +64,7 @@ bool PictureDueAgain() {
     ++frameTimingGlobals.picturesAgain;
     return true;
 }
+
 void AddPrimitiveCount(int n) { primitiveCount += n; }
 
 // The monotonic clock is always there, so the performance-counter branch is

@@ -87,9 +87,10 @@ void RunPaintDrivenLoop() {
 // system's events (their messages stay queued for the game's own pump: no
 // key acts in the middle of a read) and shows the last picture again,
 // which the window keeps as a window that is not redrawn does, covered,
-// uncovered, minimised and restored meanwhile.
+// uncovered, minimised and restored meanwhile. A window closed during the
+// wait has no picture to keep.
 void ShowLastPictureWhileWaiting() {
-    if (!PictureDueAgain()) return;
+    if (!windowHandle || !PictureDueAgain()) return;
     platform::TakeWindowEvents();
     PresentAgain();
 }
