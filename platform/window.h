@@ -86,6 +86,10 @@ void ShowCursor(bool show);
 // GetMessage waits for one and returns false when it takes WM_QUIT.
 bool PeekMessage(Message* message);
 bool GetMessage(Message* message);
+// Turns the pending window-system events into queued messages without taking
+// any: the window system sees a program that answers (the window manager's
+// pings), while the program's own handling waits for its message loop.
+void TakeWindowEvents();
 // Adds WM_CHAR for the control keys that have no text of their own
 // (backspace, tab, enter, escape), as TranslateMessage does.
 void TranslateMessage(const Message& message);

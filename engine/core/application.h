@@ -86,6 +86,12 @@ struct FrameTimingGlobals {
     int primitivesPerSecond = 0, primitiveCount = 0;
     uint32_t lastSecondTime = 0;
     int frameStatisticsStarted = 0;  // lastSecondTime is set on the first frame
+    // When the window was last given a picture, drawn or presented again.
+    uint32_t lastPictureTime = 0;
+    // Pictures presented again since the last frame was drawn: it counts up
+    // only while a wait inside a frame holds the game (see PictureDueAgain),
+    // and is what tells a watcher that the game waits.
+    int picturesAgain = 0;
 };
 extern FrameTimingGlobals frameTimingGlobals;
 inline int64_t& timerFrequency = frameTimingGlobals.timerFrequency;
@@ -117,6 +123,10 @@ int IsThreadMode();
 const char* GetAppFolder();
 void RequestExit();
 void AddPresentedFrames(int n);
+// True, and counted as a picture presented again, once a frame's time has
+// passed without a picture: a wait inside a frame then presents the last one
+// again, so that the window keeps it whatever passes over it.
+bool PictureDueAgain();
 void AddPrimitiveCount(int n);
 void SetCurrentFolderToApp();
 // The window's style from the settings (title, size, full screen, caption).

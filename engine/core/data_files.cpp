@@ -37,6 +37,7 @@ struct DataFileBox {
     std::mutex mutex;
     std::string text;
     bool taken = false;  // a file has been reported: later ones get no box
+    DataFileBoxMoment moment = nullptr;
 };
 
 DataFileBox& PendingBox() {
@@ -88,9 +89,16 @@ void ShowDataFileBox() {
     std::string text;
     {
         const std::lock_guard lock(pending.mutex);
+        if (pending.moment && !pending.moment()) return;
         text.swap(pending.text);
     }
     if (!text.empty() && windowHandle) platform::ShowUtf8MessageBox("Error", text.c_str());
+}
+
+void SetDataFileBoxMoment(DataFileBoxMoment moment) {
+    DataFileBox& pending = PendingBox();
+    const std::lock_guard lock(pending.mutex);
+    pending.moment = moment;
 }
 
 bool FirstLookAtDataFile(std::string_view name) {

@@ -16,6 +16,12 @@ void ReportUnusableDataFile(std::string_view name, std::string_view why);
 // whatever thread the file was read on. It returns when the box is closed;
 // the game then goes on with what loaded.
 void ShowDataFileBox();
+// Whether the game can stop for the box now; null (the default): always. A
+// network match cannot: the other machine's exchange would wait on this
+// one's until it gave the match up. The box then waits for a moment the
+// game names (its title menu); standard error has said it already.
+using DataFileBoxMoment = bool (*)();
+void SetDataFileBoxMoment(DataFileBoxMoment moment);
 
 // The command that writes the placeholder data set into `dataFolder`: the
 // datagen beside the program in `programFolder` when there is one (a build

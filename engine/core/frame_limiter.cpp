@@ -54,7 +54,19 @@ void FormatFrameStatistics(char* out, unsigned size) {
 void AddPresentedFrames(int n) {
     presentedFrames += n;
     TraceFrame();
+    frameTimingGlobals.lastPictureTime = platform::TimeGetTime();
+    frameTimingGlobals.picturesAgain = 0;
 }
+
+bool PictureDueAgain() {
+    const uint32_t frameMs = targetFrameRate > 0 ? 1000u / static_cast<uint32_t>(targetFrameRate) : 0u;
+    const uint32_t now = platform::TimeGetTime();
+    if (now - frameTimingGlobals.lastPictureTime < frameMs) return false;
+    frameTimingGlobals.lastPictureTime = now;
+    ++frameTimingGlobals.picturesAgain;
+    return true;
+}
+
 void AddPrimitiveCount(int n) { primitiveCount += n; }
 
 // The monotonic clock is always there, so the performance-counter branch is

@@ -41,20 +41,22 @@ ReadResult ReadPeerDatagram(void* buffer, int size, int* length) {
     return ReadResult::TAKEN;
 }
 
-// The socket's wait for readability, in slices with the wait hook between
-// them; the hook's time counts as waited.
+// The socket's wait for readability, in slices with the wait hook before
+// each, the first included: a caller that waits in many short waits (a
+// handshake's pace) runs the hook as often as one long wait does. The hook's
+// time counts as waited.
 platform::SocketWait WaitForReadable(uint32_t* remainingMs) {
     uint32_t& remaining = *remainingMs;
     if (!netLayer.waitHook) return netSocket->WaitReadable(&remaining);
     for (;;) {
+        const uint32_t hookStart = platform::TimeGetTime();
+        netLayer.waitHook();
+        remaining -= std::min(remaining, platform::TimeGetTime() - hookStart);
         const uint32_t slice = std::min(remaining, NET_WAIT_SLICE_MS);
         uint32_t left = slice;
         const platform::SocketWait result = netSocket->WaitReadable(&left);
         remaining -= slice - left;
         if (result != platform::SocketWait::TIMED_OUT || remaining == 0) return result;
-        const uint32_t hookStart = platform::TimeGetTime();
-        netLayer.waitHook();
-        remaining -= std::min(remaining, platform::TimeGetTime() - hookStart);
     }
 }
 

@@ -25,9 +25,11 @@ struct NetSettings {
     uint8_t slowLine;      // non-zero: inputs travel every 3 frames instead of 2
 };
 
-// Called between the slices, at most NET_WAIT_SLICE_MS long, of every wait
+// Called before each slice, at most NET_WAIT_SLICE_MS long, of every wait
 // for the peer, so that what may not wait with them goes on: the window
-// keeps its picture. Null (the default) waits in one piece.
+// keeps its picture. The hook itself tells whether its work is due (a wait
+// of a few milliseconds inside a frame needs none). Null (the default) waits
+// in one piece.
 constexpr uint32_t NET_WAIT_SLICE_MS = 50;
 using NetWaitHook = void (*)();
 // Makes the socket that NetOpen opens (tests); null: the POSIX one.

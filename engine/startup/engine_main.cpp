@@ -81,14 +81,24 @@ void RunPaintDrivenLoop() {
     }
 }
 
+// The game draws nothing while it waits for its network peer inside a frame
+// (the select screen's words, the battle's start, its samples, its end):
+// once a frame's time has passed, each slice of the wait takes the window
+// system's events (their messages stay queued for the game's own pump: no
+// key acts in the middle of a read) and shows the last picture again,
+// which the window keeps as a window that is not redrawn does, covered,
+// uncovered, minimised and restored meanwhile. A window closed during the
+// wait has no picture to keep.
+void ShowLastPictureWhileWaiting() {
+    if (!windowHandle || !PictureDueAgain()) return;
+    platform::TakeWindowEvents();
+    PresentAgain();
+}
+
 void RunApplication() {
     WriteLog("\n-------------------------->> Start Application <<--------------------------\n\n");
     lastFrameTime = platform::TimeGetTime();
-    // The game draws nothing while it waits for its network peer: between
-    // the slices of the wait the window shows its last picture again, which
-    // it keeps as a window that is not redrawn does, covered, uncovered or
-    // resized meanwhile.
-    SetNetWaitHook(PresentAgain);
+    SetNetWaitHook(ShowLastPictureWhileWaiting);
     if (paintDrivenMode) {
         RunPaintDrivenLoop();
     } else {

@@ -82,10 +82,13 @@ void DrawAfterImage() {
                                     WhiteWithAlpha(AfterImageAlpha(players[side].invulnerableTimer)), BLEND_ALPHA);
 }
 
+// Across the middle of the screen; while the pause menu is shown, above its
+// entries, so that it covers none of them.
 void DrawDisconnectionNotice() {
     if (gameMode != MODE_VS_NETWORK || netConnected || !battleSystemTexture) return;
     const hud_sheets::Cell c = hud_sheets::kDisconnected;
-    const gpu::RECT destination{200, 225, 440, 255}, source{c.left, c.top, c.right, c.bottom};
+    const int32_t top = battlePaused ? 110 : 225;
+    const gpu::RECT destination{200, top, 440, top + 30}, source{c.left, c.top, c.right, c.bottom};
     battleSystemTexture->Draw(&destination, 0.0f, &source, 0xffffffffu, BLEND_ALPHA);
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/application.h"
+#include "engine/core/data_files.h"
 #include "engine/core/fresh_state.h"
 #include "engine/core/frame_trace.h"
 #include "engine/graphics/camera.h"
@@ -82,8 +83,18 @@ void ResetGameState() {
     ResetVersusScreenState();
 }
 
+namespace {
+
+// A data file's box holds the game until it is closed: in a network match
+// the other machine would give this one up meanwhile, so there the box waits
+// for the title menu (standard error has said it at once).
+bool DataFileBoxMayHoldTheGame() { return gameMode != MODE_VS_NETWORK || sceneNumber == SCENE_TITLE; }
+
+}  // namespace
+
 void ConfigureApplication() {
     LoadConfig();
+    SetDataFileBoxMoment(DataFileBoxMayHoldTheGame);
     if (config.color32) {
         EnableScreen32Bit();
         EnableTexture32Bit();

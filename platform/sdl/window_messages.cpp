@@ -136,13 +136,6 @@ void TakePendingSignal() {
     if (anyWindow && TakeQuitSignal()) PostCloseToEveryWindow();
 }
 
-void PumpWindowEvents() {
-    TakePendingSignal();
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) TranslateEvent(event);
-}
-
 bool TakeQueued(Message* message) {
     if (Queue().empty()) return false;
     *message = Queue().front();
@@ -158,8 +151,15 @@ namespace sdl {
 void ClearMessageQueue() { Queue().clear(); }
 }  // namespace sdl
 
+void TakeWindowEvents() {
+    TakePendingSignal();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) TranslateEvent(event);
+}
+
 bool PeekMessage(Message* message) {
-    PumpWindowEvents();
+    TakeWindowEvents();
     return TakeQueued(message);
 }
 

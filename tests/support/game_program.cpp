@@ -246,6 +246,61 @@ bool GameProgramTest::HoldUntil(XSession& session, ChildProcess& game, unsigned 
     return HoldKeyUntil(session, File("game"), game, keysym, done, limit);
 }
 
+std::optional<ScreenPicture> GameProgramTest::ShownAgain(ChildProcess& game, XScreen& screen,
+                                                         std::chrono::seconds limit) {
+    const auto picturesAgain = [&] { return ReadGlobal(game, kPicturesAgain).value_or(0); };
+    const int32_t before = picturesAgain();
+    const auto moved = [&] {
+        const int32_t now = picturesAgain();
+        return now >= before + 2 || now < before;
+    };
+    if (before == 0 || !WaitUntil(game, moved, limit)) return std::nullopt;
+    ScreenPicture shown = screen.Capture();
+    if (picturesAgain() < before + 2) return std::nullopt;
+    return shown;
+}
+
+void GameProgramTest::ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen,
+                                                          std::chrono::seconds limit) {
+    ASSERT_TRUE(WaitUntil(game, [&] { return ReadGlobal(game, kPicturesAgain).value_or(0) >= 2; }, limit))
+        << "the game did not wait";
+    const ScreenPicture last = screen.Capture();
+    const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
+    ASSERT_NE(cover, 0u);
+    screen.Destroy(cover);
+    const std::optional<ScreenPicture> shown = ShownAgain(game, screen, limit);
+    ASSERT_TRUE(shown) << "the wait ended before the pictures were taken";
+    EXPECT_EQ(DifferingPixels(last, *shown), 0u) << "after a window passed over the game's";
+}
+
+std::unique_ptr<ChildProcess> GameProgramTest::StartConnected(XSession& session,
+                                                             const std::function<void()>& sayConnect,
+                                                             std::chrono::seconds limit) {
+    std::unique_ptr<ChildProcess> game = StartGame(session);
+    const auto global = [&](const GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
+    };
+    const auto step = [&](const char* what, bool reached) {
+        if (!reached) ADD_FAILURE() << what << ": " << ReadTextFile(File("game.txt"));
+        return reached;
+    };
+    if (!step("the game did not start", game->started()) ||
+        !step("the title was not reached", WaitUntil(*game, global(kSceneNumber, SCENE_TITLE), limit)) ||
+        !step("no main menu", HoldUntil(session, *game, XK_z, global(kTitleState, TITLE_MAIN), limit)) ||
+        !step("no versus item", HoldUntil(session, *game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), limit)) ||
+        !step("no versus menu", HoldUntil(session, *game, XK_z, global(kTitleState, TITLE_VERSUS), limit)) ||
+        !step("no network item", HoldUntil(session, *game, XK_Down, global(kTitleCursor, 1), limit) &&
+                                     HoldUntil(session, *game, XK_Down, global(kTitleCursor, 2), limit)) ||
+        !step("no select screen", HoldUntil(session, *game, XK_z, global(kSceneNumber, SCENE_SELECT), limit))) {
+        return nullptr;
+    }
+    const auto connected = [&] {
+        sayConnect();
+        return (ReadGlobal(*game, kNetConnected).value_or(0) & 0xFF) != 0;
+    };
+    return step("the game did not connect", WaitUntil(*game, connected, limit)) ? std::move(game) : nullptr;
+}
+
 void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game) {
     session.keys().Type(XK_Escape);
     int status = 0;

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/devices/network.h"
 #include "game/flow/run_state.h"
 #include "game/screens/title_menu.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_screen.h"
 #include "tests/support/x_session.h"
 
 namespace test {
@@ -33,7 +35,18 @@ inline const GameGlobal kTitleCursor{"runGlobals",
                                      offsetof(RunGlobals, titleOpening) + offsetof(TitleOpening, titleCursor)};
 inline const GameGlobal kTitleState{"titleMenuGlobals", offsetof(TitleMenuGlobals, titleState)};
 inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTimingGlobals, presentedFrames)};
-inline const GameGlobal kNetConnected{"netConnected"};
+// One field of a module's state struct whose layout offsetof does not
+// serve (it holds library types): the offset is taken from this program's
+// own copy of the same struct.
+template <typename Globals, typename Field>
+GameGlobal FieldOf(const char* symbol, const Globals& globals, const Field& field) {
+    const auto at = [](const auto& object) { return reinterpret_cast<const char*>(&object); };
+    return {symbol, static_cast<size_t>(at(field) - at(globals))};
+}
+inline const GameGlobal kNetConnected = FieldOf("netLayer", netLayer, netConnected);
+// The pictures presented again since the last frame drawn: above 0 only
+// while the game waits inside a frame (for its network peer).
+inline const GameGlobal kPicturesAgain{"frameTimingGlobals", offsetof(FrameTimingGlobals, picturesAgain)};
 
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);
@@ -108,6 +121,24 @@ protected:
     // the release; false as WaitUntil.
     bool HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym, const std::function<bool()>& done,
                    std::chrono::seconds limit);
+
+    // The screen once the waiting game has presented its last picture again
+    // twice after the screen changed (the second present begins only after
+    // the first has ended, which began after the change); empty when the
+    // wait ended first (a frame drawn sets the count back to 0).
+    std::optional<ScreenPicture> ShownAgain(ChildProcess& game, XScreen& screen, std::chrono::seconds limit);
+    // While the game waits (its pictures presented again count up), another
+    // program's window comes over the game's and goes: the game's last
+    // picture is on the screen again.
+    void ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen, std::chrono::seconds limit);
+
+    // Starts the game and takes it through the title's versus menu to its
+    // network select screen, calling `sayConnect` (a peer's connect packet)
+    // until it has connected; null, the step that failed said, when it did
+    // not get there within `limit` a step.
+    std::unique_ptr<ChildProcess> StartConnected(XSession& session, const std::function<void()>& sayConnect,
+                                                 std::chrono::seconds limit);
+
 
     // Types escape; the game must end with status 0 within 20 s.
     void ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game);

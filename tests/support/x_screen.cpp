@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace test {
@@ -57,7 +58,6 @@ struct XScreen::Library {
     unsigned long (*getPixel)(void*, int, int) = nullptr;
     int (*destroyImage)(void*) = nullptr;
     int (*queryTree)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
-    int (*fetchName)(void*, unsigned long, char**) = nullptr;
     int (*freeData)(void*) = nullptr;
     int (*iconifyWindow)(void*, unsigned long, int) = nullptr;
     unsigned long (*internAtom)(void*, const char*, int) = nullptr;
@@ -88,7 +88,6 @@ struct XScreen::Library {
         Find("XGetPixel", getPixel);
         Find("XDestroyImage", destroyImage);
         Find("XQueryTree", queryTree);
-        Find("XFetchName", fetchName);
         Find("XFree", freeData);
         Find("XIconifyWindow", iconifyWindow);
         Find("XInternAtom", internAtom);
@@ -106,7 +105,7 @@ struct XScreen::Library {
     }
     bool complete() const {
         return openDisplay && closeDisplay && rootWindow && displayWidth && displayHeight && getImage && getPixel &&
-               destroyImage && queryTree && fetchName && freeData && iconifyWindow && internAtom && sendEvent && sync &&
+               destroyImage && queryTree && freeData && iconifyWindow && internAtom && sendEvent && sync &&
                getGeometry && translateCoordinates && getWindowProperty && createWindow && mapRaised && destroyWindow;
     }
 };
@@ -141,17 +140,35 @@ ScreenPicture XScreen::Capture() {
     return picture;
 }
 
+size_t DifferingPixels(const ScreenPicture& a, const ScreenPicture& b) {
+    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+    return differing;
+}
+
 unsigned long XScreen::FindWindow(const std::string& title) {
     return display_ ? FindBelow(x_->rootWindow(display_), title) : 0;
 }
 
-unsigned long XScreen::FindBelow(unsigned long window, const std::string& title) {
-    char* name = nullptr;
-    if (x_->fetchName(display_, window, &name) && name) {
-        const bool found = title == name;
-        x_->freeData(name);
-        if (found) return window;
+// The window's WM_NAME of any text type: SDL's message box writes it as
+// UTF8_STRING, which XFetchName does not read.
+std::string XScreen::NameOf(unsigned long window) {
+    unsigned long type = 0, count = 0, after = 0;
+    int format = 0;
+    unsigned char* value = nullptr;
+    constexpr unsigned long kWmName = 39, kAnyPropertyType = 0;
+    if (x_->getWindowProperty(display_, window, kWmName, 0, 256, 0, kAnyPropertyType, &type, &format, &count, &after,
+                              &value) != 0) {
+        return "";
     }
+    std::string name = value && format == 8 ? std::string(reinterpret_cast<const char*>(value), count) : "";
+    if (value) x_->freeData(value);
+    return name;
+}
+
+unsigned long XScreen::FindBelow(unsigned long window, const std::string& title) {
+    if (NameOf(window) == title) return window;
     unsigned long root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!x_->queryTree(display_, window, &root, &parent, &children, &count)) return 0;

@@ -3,6 +3,7 @@
 // window's pixels, and a window found by its title minimised and restored
 // through the window manager as a taskbar does. Xlib is loaded at run time,
 // as the test keyboard loads it, so that a test can skip where it is missing.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ struct ScreenPicture {
     std::vector<uint32_t> pixels;
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
+
+// The pixels where two pictures of the screen differ.
+size_t DifferingPixels(const ScreenPicture& a, const ScreenPicture& b);
 
 // A window's place on the screen and the size of its own area (no frame).
 struct WindowPlace {
@@ -56,6 +60,7 @@ private:
     std::unique_ptr<Library> x_;
     void* display_ = nullptr;
     unsigned long FindBelow(unsigned long window, const std::string& title);
+    std::string NameOf(unsigned long window);
 };
 
 }  // namespace test

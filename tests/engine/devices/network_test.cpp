@@ -166,9 +166,10 @@ TEST_F(NetworkLayer, AStrangerCannotKeepTheBlockingReceiveAlive) {
     EXPECT_FALSE(NetIsOpen());
 }
 
-// The program's hook (the window keeping its picture) runs between the
-// slices of every wait, NET_WAIT_SLICE_MS apart on the clock; the wait keeps
-// its length and still ends as soon as the peer's datagram comes.
+// The program's hook (the window keeping its picture) runs before each
+// slice of every wait, the first included, NET_WAIT_SLICE_MS apart on the
+// clock, so that many short waits run it as one long wait does; the wait
+// keeps its length and still ends as soon as the peer's datagram comes.
 TEST_F(NetworkLayer, AWaitRunsTheHookBetweenItsSlicesAndKeepsItsLength) {
     static std::vector<uint64_t> hookTimes;
     static test::FakeNetwork* network = nullptr;
@@ -182,7 +183,7 @@ TEST_F(NetworkLayer, AWaitRunsTheHookBetweenItsSlicesAndKeepsItsLength) {
     } hooked;
     const auto slices = [](uint64_t from, uint64_t to) {
         std::vector<uint64_t> times;
-        for (uint64_t t = from + NET_WAIT_SLICE_MS; t < to; t += NET_WAIT_SLICE_MS) times.push_back(t);
+        for (uint64_t t = from; t < to; t += NET_WAIT_SLICE_MS) times.push_back(t);
         return times;
     };
 
@@ -201,6 +202,14 @@ TEST_F(NetworkLayer, AWaitRunsTheHookBetweenItsSlicesAndKeepsItsLength) {
     NetWait(130);
     EXPECT_EQ(net().nowMs, 1250u);
     EXPECT_EQ(hookTimes, slices(1120, 1250));
+
+    hookTimes.clear();
+    for (int i = 0; i < 4; ++i) {
+        uint32_t pace = 32;  // a handshake's
+        EXPECT_FALSE(NetReceiveWithin(buffer.data(), 6, &pace));
+    }
+    EXPECT_EQ(net().nowMs, 1378u);
+    EXPECT_EQ(hookTimes, (std::vector<uint64_t>{1250, 1282, 1314, 1346}));
 }
 
 TEST_F(NetworkLayer, AFailedReadIsNotASuccess) {

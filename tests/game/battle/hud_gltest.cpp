@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/devices/network.h"
 #include "game/arena/battle_state.h"
 #include "game/arena/hud_sheets.h"
 #include "game/arena/player_record.h"
@@ -180,31 +181,50 @@ TEST_F(HudGLTest, TimerShowsTheDigitsOfItsValue) {
     EXPECT_LT(Distance(pixels, system, hud_sheets::kTimerNoLimit, {295, 16, 345, 51}), kSamePicture);
 }
 
+// Also in a network battle that lost its peer, whose "disconnected" notice
+// then stands above the entries, not over the middle one.
 TEST_F(HudGLTest, PauseMenuShowsItsThreeLabelsAndLightsTheChosenOne) {
     RunTo(260);
     OpenMenu();
     // Labels at full fade stand centred at x 320, 60 pixels apart from y 180.
     const auto placeOf = [](int32_t row) { return Place{220, 160 + 60 * row, 420, 200 + 60 * row}; };
-    double distance[hud_sheets::kMenuEntries][hud_sheets::kMenuEntries];  // [cursor][row]
-    for (int32_t k = 0; k < hud_sheets::kMenuEntries; ++k) {
-        SCOPED_TRACE("cursor " + std::to_string(k));
-        battleMenuCursor = k;
-        run.RunFrame();
-        Shoot("pause_menu_" + std::to_string(k));
-        const Match label = BestMatch(pixels, system, hud_sheets::kMenuEntries, hud_sheets::MenuLabel, placeOf(k));
-        EXPECT_EQ(label.index, k);
-        EXPECT_GT(label.margin, kDistinct);
-        EXPECT_LT(Distance(pixels, system, hud_sheets::MenuLabel(k), placeOf(k)), kSamePicture);
-        for (int32_t row = 0; row < hud_sheets::kMenuEntries; ++row)
-            distance[k][row] = Distance(pixels, system, hud_sheets::MenuLabel(row), placeOf(row));
-    }
-    // The others are a third as strong over the darkened band: their
-    // pictures show far less clearly than when they are lit.
-    for (int32_t k = 0; k < hud_sheets::kMenuEntries; ++k)
-        for (int32_t row = 0; row < hud_sheets::kMenuEntries; ++row)
-            if (row != k) {
-                EXPECT_GT(distance[k][row], distance[row][row] + 10.0) << "cursor " << k << " row " << row;
+    const Place notice{200, 110, 440, 140};
+    std::vector<uint32_t> noticePlace[2];  // the notice's place with the first entry lit, by case
+    for (const bool disconnected : {false, true}) {
+        SCOPED_TRACE(disconnected ? "a disconnected network battle" : "a battle");
+        gameMode = disconnected ? MODE_VS_NETWORK : MODE_1P_VS_CPU;
+        netConnected = 0;
+        double distance[hud_sheets::kMenuEntries][hud_sheets::kMenuEntries];  // [cursor][row]
+        for (int32_t k = 0; k < hud_sheets::kMenuEntries; ++k) {
+            SCOPED_TRACE("cursor " + std::to_string(k));
+            battleMenuCursor = k;
+            run.RunFrame();
+            Shoot((disconnected ? "pause_menu_disconnected_" : "pause_menu_") + std::to_string(k));
+            const Match label =
+                BestMatch(pixels, system, hud_sheets::kMenuEntries, hud_sheets::MenuLabel, placeOf(k));
+            EXPECT_EQ(label.index, k);
+            EXPECT_GT(label.margin, kDistinct);
+            EXPECT_LT(Distance(pixels, system, hud_sheets::MenuLabel(k), placeOf(k)), kSamePicture);
+            for (int32_t row = 0; row < hud_sheets::kMenuEntries; ++row)
+                distance[k][row] = Distance(pixels, system, hud_sheets::MenuLabel(row), placeOf(row));
+            if (k == 0) {
+                for (int y = notice.top; y < notice.bottom; ++y)
+                    for (int x = notice.left; x < notice.right; ++x)
+                        noticePlace[disconnected].push_back(pixels[static_cast<size_t>(y) * 640 + x]);
             }
+        }
+        // The others are a third as strong over the darkened band: their
+        // pictures show far less clearly than when they are lit.
+        for (int32_t k = 0; k < hud_sheets::kMenuEntries; ++k)
+            for (int32_t row = 0; row < hud_sheets::kMenuEntries; ++row)
+                if (row != k) {
+                    EXPECT_GT(distance[k][row], distance[row][row] + 10.0) << "cursor " << k << " row " << row;
+                }
+    }
+    // The notice still shows, in its place above the entries.
+    size_t changed = 0;
+    for (size_t i = 0; i < noticePlace[0].size(); ++i) changed += noticePlace[0][i] != noticePlace[1][i];
+    EXPECT_GT(changed, noticePlace[0].size() / 4) << "no notice above the entries";
 }
 
 // A box of a text line drawn straight onto the screen in black over the

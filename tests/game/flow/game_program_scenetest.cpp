@@ -26,10 +26,13 @@
 #include <string>
 #include <thread>
 
+#include "game/arena/battle_state.h"
+#include "game/flow/input_words.h"
 #include "game/flow/save_files.h"
-#include "game/start/game_start.h"
+#include "game/screens/select_screen.h"
 #include "game/screens/title_menu.h"
 #include "game/screens/versus_screen.h"
+#include "game/start/game_start.h"
 #include "platform/udp_socket.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/game_program.h"
@@ -210,6 +213,14 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
 }
 
+// Writes the first half of the file `from` into `to`: a file cut short.
+void WriteFirstHalf(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::ifstream whole(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() / 2);
+    std::ofstream(to, std::ios::binary) << bytes;
+}
+
 // Replaces the data set's gf folder in the program folder with one whose
 // system.dat is cut to its first half, for the life of the object; the
 // other files stay links to the data set.
@@ -223,10 +234,7 @@ public:
         for (const fs::directory_entry& entry : fs::directory_iterator(set_)) {
             if (entry.path().filename() != "system.dat") fs::create_symlink(entry.path(), gf_ / entry.path().filename());
         }
-        std::ifstream whole(set_ / "system.dat", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-        bytes.resize(bytes.size() / 2);
-        std::ofstream(gf_ / "system.dat", std::ios::binary) << bytes;
+        WriteFirstHalf(set_ / "system.dat", gf_ / "system.dat");
     }
     ~CutSystemArchive() {
         std::filesystem::remove_all(gf_);
@@ -352,12 +360,14 @@ uint16_t FreeUdpPort() {
     return port;
 }
 
-// A machine at 127.0.0.2 that speaks the plain packet format and says
-// nothing but "connect": the game takes it for a plain peer after a few of
-// its connect packets, and then waits for its select words, which never come.
-class SilentPeer {
+// A machine at 127.0.0.2 that speaks the plain packet format and says only
+// what the test has it say: the game takes it for a plain peer after a few
+// of its connect packets. It hears nothing (the game sends to port `gamePort`
+// of its address, which the game itself holds on every address), so each of
+// its packets is sent when the test sees the game ready for it.
+class PlainPeer {
 public:
-    explicit SilentPeer(uint16_t gamePort) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    explicit PlainPeer(uint16_t gamePort) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in here{};
         here.sin_family = AF_INET;
         here.sin_addr.s_addr = htonl(0x7F000002);
@@ -366,15 +376,18 @@ public:
         game_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         game_.sin_port = htons(gamePort);
     }
-    ~SilentPeer() {
+    ~PlainPeer() {
         if (fd_ >= 0) ::close(fd_);
     }
-    SilentPeer(const SilentPeer&) = delete;
-    SilentPeer& operator=(const SilentPeer&) = delete;
+    PlainPeer(const PlainPeer&) = delete;
+    PlainPeer& operator=(const PlainPeer&) = delete;
     bool bound() const { return bound_; }
-    void SendConnect() const {
-        const uint8_t connect[6] = {0xF5, 0xFF, 0, 0, 0, 0};  // {-11, 0, 0}
-        ::sendto(fd_, connect, sizeof connect, 0, reinterpret_cast<const sockaddr*>(&game_), sizeof game_);
+    // {command, value, 0}, little-endian.
+    void Send(int16_t command, uint16_t value = 0) const {
+        const auto frame = static_cast<uint16_t>(command);
+        const uint8_t packet[6] = {static_cast<uint8_t>(frame & 0xFF), static_cast<uint8_t>(frame >> 8),
+                                   static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8), 0, 0};
+        ::sendto(fd_, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&game_), sizeof game_);
     }
 
 private:
@@ -382,76 +395,180 @@ private:
     bool bound_ = false;
     sockaddr_in game_{};
 };
+constexpr int16_t kConnect = -11, kStart = -13, kSelectWord = -30;
 
-// The pixels where two pictures of the screen differ.
-size_t DifferingPixels(const test::ScreenPicture& a, const test::ScreenPicture& b) {
-    if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
-    return differing;
-}
+// The stage of a network match: the settings of a match against a plain
+// peer at 127.0.0.2 on a free port, the peer, and an X server with a window
+// manager for the game; fault() says what could not be set up.
+struct NetworkStage {
+    explicit NetworkStage(const std::string& folder)
+        : port(FreeUdpPort()), settings(folder, "127.0.0.2", port), peer(port), session(folder, true) {
+        connected = screen.Connect(session.display());
+    }
+    std::string fault() const {
+        if (port == 0 || !peer.bound()) return "no UDP port for the match";
+        if (!session.fault().empty()) return session.fault();
+        return connected ? "" : "the screen cannot be read";
+    }
+    uint16_t port;
+    NetworkConfig settings;
+    PlainPeer peer;
+    test::XSession session;
+    test::XScreen screen;
+    bool connected = false;
+};
 
 // While the network select screen waits for a word of the other machine,
 // the game draws nothing; another program's window that comes and goes over
-// the game's meanwhile leaves the game's last picture on the screen, not its
-// own pixels.
+// the game's meanwhile, and a minimise and restore through the window
+// manager, leave the game's last picture on the screen. The game tells that
+// it waits by the pictures it presents again, which count up only in a wait
+// and go back to 0 with the next frame it draws.
 TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastPictureAgain) {
-    if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
-    const uint16_t port = FreeUdpPort();
-    ASSERT_NE(port, 0);
-    const NetworkConfig settings(Folder(), "127.0.0.2", port);
-    const SilentPeer peer(port);
-    ASSERT_TRUE(peer.bound());
-    test::XSession session(Folder(), false);
-    ASSERT_EQ(session.fault(), "");
-    test::XScreen screen;
-    ASSERT_TRUE(screen.Connect(session.display()));
-    auto game = StartGame(session);
-    ASSERT_TRUE(game->started());
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    NetworkStage stage(Folder());
+    ASSERT_EQ(stage.fault(), "");
     constexpr auto kReach = 120s;
-    const auto global = [&](const test::GameGlobal& read, int32_t value) {
-        return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    ASSERT_TRUE(game);
+    // The peer says no word: the game waits, its last picture on the screen.
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    if (HasFatalFailure()) return;
+    const test::ScreenPicture last = stage.screen.Capture();
+    const unsigned long window = stage.screen.FindWindow("Tobrazel");
+    ASSERT_NE(window, 0u);
+    stage.screen.Minimise(window);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return test::DifferingPixels(last, stage.screen.Capture()) != 0; }, kReach))
+        << "the window was not minimised";
+    stage.screen.Restore(window);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return LitPixels(stage.screen.Capture()) != 0; }, kReach))
+        << "the window was not restored";
+    const std::optional<test::ScreenPicture> shown = ShownAgain(*game, stage.screen, kReach);
+    ASSERT_TRUE(shown) << "the wait ended before the pictures were taken";
+    EXPECT_EQ(test::DifferingPixels(last, *shown), 0u) << "after a minimise and restore";
+
+    ExpectEscapeEndsTheGame(stage.session, *game);
+}
+
+// A network match decided on both select screens, this side's player by its
+// Z key and the plain peer's by its words, a word for each of the screen's
+// exchange periods; then the battle's start waits for the peer's start
+// packet, and the battle for its first word. Both waits keep the game's last
+// picture on the screen while another program's window comes and goes over
+// it. The game tells that it waits by the pictures it presents again, and
+// which wait by its scene and its battle frame.
+TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWindowThatComesAndGoes) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    NetworkStage stage(Folder());
+    ASSERT_EQ(stage.fault(), "");
+    constexpr auto kReach = 120s;
+    const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    ASSERT_TRUE(game);
+
+    const auto read = [&](const test::GameGlobal& global) { return ReadGlobal(*game, global).value_or(-1); };
+    const auto decided = [&](int side) {
+        const int32_t& cursor = selectScreenGlobals.selectScreen.cursor[side];
+        return read(test::FieldOf("selectScreenGlobals", selectScreenGlobals, cursor)) >= SELECT_DECIDED_OFFSET;
     };
-    // Versus, then its network item.
-    ASSERT_TRUE(WaitUntil(*game, global(test::kSceneNumber, SCENE_TITLE), kReach)) << "the title was not reached";
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_MAIN), kReach));
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, MAIN_ITEM_VERSUS), kReach));
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_VERSUS), kReach));
-    for (const int32_t item : {1, 2}) {  // a press a step
-        ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, item), kReach));
-    }
-    ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kSceneNumber, SCENE_SELECT), kReach));
+    // Each word of the peer's lets the screen run one more period.
+    stage.session.keys().Press(test::XK_z, true);
+    const bool hereDecided = WaitUntil(*game, [&] { stage.peer.Send(kSelectWord); return decided(0); }, kReach);
+    stage.session.keys().Press(test::XK_z, false);
+    ASSERT_TRUE(hereDecided) << said();
+    // The peer decides its character, then the stage: Z pressed in every
+    // other period.
+    bool press = false;
+    const auto sceneIs = [&](int32_t scene) { return read(test::kSceneNumber) == scene; };
     ASSERT_TRUE(WaitUntil(
         *game,
         [&] {
-            peer.SendConnect();
-            return (ReadGlobal(*game, test::kNetConnected).value_or(0) & 0xFF) != 0;
+            press = !press;
+            stage.peer.Send(kSelectWord, press ? INPUT_Z : 0);
+            return !sceneIs(SCENE_SELECT);
         },
         kReach))
-        << "the game did not connect: " << test::ReadTextFile(File("game.txt"));
-    // Waiting, the game presents no frame.
-    std::optional<int32_t> frames;
+        << said();
+
+    // The battle's start waits for the peer's start packet.
+    ASSERT_TRUE(WaitUntil(*game, [&] { return sceneIs(SCENE_BATTLE); }, kReach)) << said();
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    if (HasFatalFailure()) return;
+    const test::GameGlobal battleFrame = test::FieldOf("battleGlobals", battleGlobals, battleGlobals.battleFrame);
+    EXPECT_EQ(read(battleFrame), 0) << "the battle began before its start packet";
+
+    // The battle waits for the peer's first word.
+    stage.peer.Send(kStart);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return read(battleFrame) >= 1; }, kReach)) << said();
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(read(battleFrame), 1) << "the battle went on without the peer's word";
+
+    ExpectEscapeEndsTheGame(stage.session, *game);
+}
+
+// Replaces the data set's file `name`, a link in the program folder, with
+// its first half, for the life of the object.
+class CutDataFile {
+public:
+    CutDataFile(const std::filesystem::path& programFolder, const std::string& name) : file_(programFolder / name) {
+        set_ = std::filesystem::read_symlink(file_);
+        std::filesystem::remove(file_);
+        WriteFirstHalf(set_, file_);
+    }
+    ~CutDataFile() {
+        std::filesystem::remove(file_);
+        std::filesystem::create_symlink(set_, file_);
+    }
+    CutDataFile(const CutDataFile&) = delete;
+    CutDataFile& operator=(const CutDataFile&) = delete;
+
+private:
+    std::filesystem::path file_, set_;
+};
+
+constexpr unsigned long XK_x = 0x78;
+
+// The music, first read on the select screen, is cut short. Found damaged in
+// a network match, it is said on standard error at once; its box, which
+// would hold this machine's exchange until it was closed while the other
+// machine gave the match up, waits for the title menu: the game connects,
+// waits for its peer's word, gives the silent peer up and draws on, then
+// shows the box back on the title menu, and goes on once it is closed.
+TEST_F(GameProgramTest, ADataFileFoundDamagedInANetworkMatchIsSaidAtOnceAndBoxedBackOnTheTitle) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const CutDataFile damaged(Folder(), "bgm.dat");
+    NetworkStage stage(Folder());
+    ASSERT_EQ(stage.fault(), "");
+    constexpr auto kReach = 120s;
+    const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return said().find("bgm.dat is damaged: ") != std::string::npos; }, kReach))
+        << said();
+    // The wait for the silent peer's word ends in "disconnected"; a frame
+    // drawn after it (no picture presented again since) came through the
+    // frame pump, which shows a pending box, after the damage was said.
     ASSERT_TRUE(WaitUntil(
         *game,
         [&] {
-            const std::optional<int32_t> before = ReadGlobal(*game, test::kPresentedFrames);
-            std::this_thread::sleep_for(400ms);
-            frames = ReadGlobal(*game, test::kPresentedFrames);
-            return before && before == frames;
+            return (ReadGlobal(*game, test::kNetConnected).value_or(1) & 0xFF) == 0 &&
+                   ReadGlobal(*game, test::kPicturesAgain) == 0;
         },
-        20s))
-        << "the game did not wait";
-    const test::ScreenPicture last = screen.Capture();
-    const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
-    ASSERT_NE(cover, 0u);
-    std::this_thread::sleep_for(300ms);
-    screen.Destroy(cover);
-    std::this_thread::sleep_for(500ms);
-    const test::ScreenPicture shown = screen.Capture();
-    ASSERT_EQ(ReadGlobal(*game, test::kPresentedFrames), frames) << "the wait ended before the pictures were taken";
-    EXPECT_EQ(DifferingPixels(last, shown), 0u);
+        kReach))
+        << "the game did not draw on: " << said();
+    EXPECT_EQ(stage.screen.FindWindow("Error"), 0u) << "a box held the network match";
 
-    ExpectEscapeEndsTheGame(session, *game);
+    // Back on the title menu (X leaves the select screen), the box.
+    stage.session.keys().Press(XK_x, true);
+    const bool onTitle = WaitUntil(*game, [&] { return ReadGlobal(*game, test::kSceneNumber) == SCENE_TITLE; }, kReach);
+    stage.session.keys().Press(XK_x, false);
+    ASSERT_TRUE(onTitle) << said();
+    ASSERT_TRUE(WaitUntil(*game, [&] { return stage.screen.FindWindow("Error") != 0; }, kReach))
+        << "no box came: " << said();
+    stage.session.keys().Type(XK_Return);
+    ASSERT_NE(Screenshot(stage.session, *game, 0, kReach), "") << "the game did not go on after the box: " << said();
+    ExpectEscapeEndsTheGame(stage.session, *game);
 }
 
 // With AERIAL_FRAME_TRACE naming a file the game writes a line for every
