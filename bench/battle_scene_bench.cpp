@@ -29,8 +29,17 @@
 
 namespace {
 
-// A spark lives 51 updates: this many a frame hold about `live` at any time.
-int32_t SparksPerFrame(int64_t live) { return static_cast<int32_t>((live + 50) / 51); }
+// A spark goes on its 51st update, so after a frame's update the sparks of
+// the last 50 frames are live: this many a frame hold at least `live`.
+int32_t SparksPerFrame(int64_t live) { return static_cast<int32_t>((live + 49) / 50); }
+
+// One frame of the measured loop, in a function of its own so that a profiler
+// can count it alone (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(int32_t sparks) {
+    const float origin[2] = {0.0f, 0.0f};
+    SpawnParticles(27, sparks, 0.0f, origin);
+    RunSceneFrame();
+}
 
 int16_t NoKeys(int) { return 0; }
 
@@ -113,10 +122,7 @@ void BM_BattleSceneFrame(benchmark::State& state) {
             SpawnParticles(27, sparks, 0.0f, origin);
             RunSceneFrame();
         }
-        for (auto _ : state) {
-            SpawnParticles(27, sparks, 0.0f, origin);
-            RunSceneFrame();
-        }
+        for (auto _ : state) MeasuredFrame(sparks);
     } else {
         state.SkipWithError(kNotLoaded);
     }
