@@ -30,7 +30,7 @@ constexpr Persisting kPersisting[] = {
     {"kag_archive.cpp: (anonymous namespace)::kagArchiveState",
      "the archive index cache: still true for the same files; the texture list's start empties it"},
     {"archive_prefetch.cpp: (anonymous namespace)::prefetch",
-     "the archive prefetch's workers and lock, ended when the texture list starts"},
+     "the archive prefetch's workers, kept for the next prefetch, and their lock; each prefetch ended when the texture list starts"},
     {"vertex_shader.cpp: (anonymous namespace)::vertexShaderState",
      "the compiled vertex programs, emptied when the vertex shader layer starts"},
     {"battle_assets.cpp: (anonymous namespace)::StageRecipeOf(int)::kStages",
