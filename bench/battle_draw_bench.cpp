@@ -54,7 +54,7 @@ void LoadBattle() {
         players[side] = PlayerRecord{};
         players[side].characterId = side ? 6 : 1;
         ResetPlayerForBattle(side);
-        LoadCharacterModels(side);
+        LoadCharacterModels(side, players[side].characterId, players[side].colour);
         players[side].hyperGauge = 3.0f;
         players[side].boostGauge = 1.5f;
         players[side].comboDamage = 123456;
@@ -62,7 +62,8 @@ void LoadBattle() {
         players[side].comboTimer = 50;
     }
     stageNumber = 1;
-    LoadStage(stageNumber);
+    LoadStageModels(stageNumber);
+    SetUpStageScene(stageNumber);
     battleFadeLevel = 1.0f;
     battleTimer = 42;
     SeedRandom(0);

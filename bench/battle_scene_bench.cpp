@@ -3,7 +3,9 @@
 // stage and about 500, 2,000 or 4,000 live particles, drawn (argument 1) and
 // with the drawing left out (0); and the playback of a whole recorded battle that runs to its
 // time limit (99 seconds of play), drawn and not. Without the data set (build target data_set)
-// the benchmarks stop with a message.
+// the benchmarks stop with a message. The battle's frames report the resident
+// size of the process in the battle (on the null device: the game's own,
+// without a renderer's), and its heap and other unnamed memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "game/flow/save_files.h"
 #include "game/flow/sound_tables.h"
 #include "game/start/game_start.h"
+#include "bench/process_costs.h"
 #include "platform/system.h"
 #include "tests/support/battle_run.h"
 #include "tests/support/data_set.h"
@@ -29,8 +32,17 @@
 
 namespace {
 
-// A spark lives 51 updates: this many a frame hold about `live` at any time.
-int32_t SparksPerFrame(int64_t live) { return static_cast<int32_t>((live + 50) / 51); }
+// A spark goes on its 51st update, so after a frame's update the sparks of
+// the last 50 frames are live: this many a frame hold at least `live`.
+int32_t SparksPerFrame(int64_t live) { return static_cast<int32_t>((live + 49) / 50); }
+
+// One frame of the measured loop, in a function of its own so that a profiler
+// can count it alone (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(int32_t sparks) {
+    const float origin[2] = {0.0f, 0.0f};
+    SpawnParticles(27, sparks, 0.0f, origin);
+    RunSceneFrame();
+}
 
 int16_t NoKeys(int) { return 0; }
 
@@ -113,14 +125,13 @@ void BM_BattleSceneFrame(benchmark::State& state) {
             SpawnParticles(27, sparks, 0.0f, origin);
             RunSceneFrame();
         }
-        for (auto _ : state) {
-            SpawnParticles(27, sparks, 0.0f, origin);
-            RunSceneFrame();
-        }
+        for (auto _ : state) MeasuredFrame(sparks);
     } else {
         state.SkipWithError(kNotLoaded);
     }
     state.counters["particles"] = particleList.Size();
+    state.counters["resident_mb"] = bench::StatusMegabytes("VmRSS:");
+    state.counters["anonymous_mb"] = bench::StatusMegabytes("RssAnon:");
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                               benchmark::Counter::kIsRate);
     UseDrawing(true);

@@ -3,7 +3,9 @@
 // the game's default 32-bit textures: loading character 1 for both sides (82
 // textures and planes each), loading each stage, both together for every
 // stage (the battle's asset load), and drawing each stage through the stage
-// camera. Each load is measured as a first load (nothing kept from an
+// camera. Beside the main thread's CPU time, each load reports the CPU time
+// of the whole process (the pictures are unpacked on other threads too) and
+// its page faults, per iteration. Each load is measured as a first load (nothing kept from an
 // earlier one: the archives' indices and the assembled shaders forgotten, as
 // in a player's first battle) and repeated; a load whose pictures or models
 // did not all come from the data set fails the benchmark rather than time an
@@ -19,8 +21,8 @@
 #include "engine/models/model.h"
 #include "engine/models/vertex_shader.h"
 #include "game/arena/battle_state.h"
-#include "game/arena/player_record.h"
 #include "game/battle/stage_drawing.h"
+#include "bench/process_costs.h"
 #include "tests/game/battle/battle_engine.h"
 #include "tests/support/data_set.h"
 
@@ -85,16 +87,14 @@ bool CharactersLoaded() {
 
 bool StageLoaded() { return !stageModels.empty() && AllReady(stageTextures) && AllHaveMeshes(stageModels); }
 
-void UseCharacterOne() {
-    for (int side = 0; side < 2; ++side) {
-        players[side].characterId = 1;
-        players[side].colour = side;
-    }
+void LoadCharacters() {
+    for (int side = 0; side < 2; ++side) LoadCharacterModels(side, 1, side);
 }
 
-void LoadCharacters() {
-    LoadCharacterModels(0);
-    LoadCharacterModels(1);
+// The stage as the battle's start loads it: its models, then its scene.
+void LoadStage(int stage) {
+    LoadStageModels(stage);
+    SetUpStageScene(stage);
 }
 
 void ReleaseCharacters() {
@@ -104,7 +104,7 @@ void ReleaseCharacters() {
 
 // Runs `load` each iteration (timed), checks it with `loaded` and undoes it
 // with `release` (not timed); argument 0 of `first` forgets the kept loads
-// before each iteration.
+// before each iteration. The process's costs are those of the loads alone.
 template <typename Load, typename Loaded, typename Release>
 void MeasureLoad(benchmark::State& state, bool first, Load load, Loaded loaded, Release release) {
     BenchEngine engine;
@@ -112,13 +112,16 @@ void MeasureLoad(benchmark::State& state, bool first, Load load, Loaded loaded, 
         state.SkipWithError(engine.problem());
         return;
     }
+    bench::ProcessCosts costs;
     for (auto _ : state) {
         if (first) {
             state.PauseTiming();
             ForgetKeptLoads();
             state.ResumeTiming();
         }
+        costs.Start();
         load();
+        costs.Stop();
         state.PauseTiming();
         const bool complete = loaded();
         release();
@@ -128,10 +131,10 @@ void MeasureLoad(benchmark::State& state, bool first, Load load, Loaded loaded, 
             break;
         }
     }
+    costs.Report(state);
 }
 
 void BM_LoadCharacterOneBothSides(benchmark::State& state) {
-    UseCharacterOne();
     MeasureLoad(state, state.range(0) != 0, LoadCharacters, CharactersLoaded, ReleaseCharacters);
 }
 BENCHMARK(BM_LoadCharacterOneBothSides)->ArgName("first")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -148,7 +151,6 @@ BENCHMARK(BM_LoadStage)
 // The battle's asset load: both fighters and the stage.
 void BM_LoadBattleAssets(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
-    UseCharacterOne();
     MeasureLoad(
         state, state.range(1) != 0,
         [stage] {

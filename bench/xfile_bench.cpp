@@ -1,7 +1,8 @@
 // Time to load the generated stage model "gf\\model2.dat" into a Model: the
 // X-file read, the meshes built and handed to the device, the four textures
 // decoded from the model texture archive, on the null backend, from the data
-// set that the build writes (tests/support/data_set.h).
+// set that the build writes (tests/support/data_set.h). Beside the main
+// thread's CPU time: the whole process's, and its page faults, per load.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/models/model.h"
 #include "engine/models/vertex_shader.h"
 #include "engine/models/xfile_loader.h"
+#include "bench/process_costs.h"
 #include "platform/system.h"
 #include "tests/support/data_set.h"
 
@@ -37,11 +39,15 @@ void BM_CreateModelFromXFile(benchmark::State& state) {
     InitializeModels();
     SetModelTextureArchive("gf\\model.dat");
     int meshes = 0;
+    bench::ProcessCosts costs;
+    costs.Start();
     for (auto _ : state) {
         Model* model = CreateModelFromXFile("gf\\model2.dat", nullptr);
         meshes = model->GetMeshCount();
         model->Release();
     }
+    costs.Stop();
+    costs.Report(state);
     if (meshes != 3) state.SkipWithError("the stage model did not load whole");
     DestroyModels();
     DestroyVertexShaders();

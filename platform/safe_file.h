@@ -48,6 +48,10 @@ bool VersionOfPath(const std::string& path, FileVersion* version);
 // gets other times, even where the file system keeps whole or even seconds.
 // A version that is not settled may hide a change made in the same tick.
 bool IsSettled(const FileVersion& version);
+// The wall clock (CLOCK_REALTIME, in ns) that IsSettled compares a file's
+// times with, replaceable so that tests age files without waiting.
+using RealTimeCall = int64_t (*)();
+extern RealTimeCall realTimeCall;
 
 // Saves `bytes` as the whole of the file `path`, the way every program saves
 // its own files (settings, progress, rankings, replays, screenshots):

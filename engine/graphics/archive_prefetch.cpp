@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -25,7 +26,10 @@ struct PrefetchJob {
 };
 
 // The running prefetch: the archive as it was read, its entries by key
-// (unpacked in the order they were named) and the workers unpacking them.
+// (unpacked in the order they were named), and the workers that unpack them,
+// started by the first prefetch and kept for the next ones (a battle's load
+// prefetches from several archives). A worker unpacks while `running`, and
+// `busy` counts the workers doing so.
 struct ArchivePrefetchState {
     std::string path;
     platform::FileVersion version;
@@ -35,6 +39,19 @@ struct ArchivePrefetchState {
     std::mutex mutex;
     std::condition_variable unpacked;
     std::vector<std::thread> workers;
+    std::condition_variable wake, idle;  // for the workers, for the end
+    uint64_t round = 0;                  // counts the prefetches that ran
+    bool running = false, stopping = false;
+    unsigned busy = 0;
+
+    ~ArchivePrefetchState() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& worker : workers) worker.join();
+    }
 };
 
 ArchivePrefetchState prefetch;
@@ -42,7 +59,7 @@ ArchivePrefetchState prefetch;
 // Unpacks the job unless a worker or the load claimed it first.
 void Unpack(PrefetchJob& job) {
     if (job.claimed.exchange(true)) return;
-    platform::ZeroedBytes bytes(static_cast<size_t>(job.entry.size));
+    platform::ZeroedBytes bytes = platform::UnclearedBytes(static_cast<size_t>(job.entry.size));
     UnpackArchiveEntry(job.entry, bytes.data());
     std::lock_guard lock(prefetch.mutex);
     job.unpacked = std::move(bytes);
@@ -55,9 +72,37 @@ void UnpackJobs() {
     for (size_t i; (i = prefetch.next.fetch_add(1)) < prefetch.jobs.size();) Unpack(*prefetch.jobs[i]);
 }
 
-unsigned WorkerCount(size_t jobs) {
+// A worker unpacks the jobs of each prefetch once, then waits for the next.
+void RunWorker() {
+    uint64_t done = 0;
+    std::unique_lock lock(prefetch.mutex);
+    for (;;) {
+        prefetch.wake.wait(lock, [&] { return prefetch.stopping || (prefetch.running && prefetch.round != done); });
+        if (prefetch.stopping) return;
+        done = prefetch.round;
+        ++prefetch.busy;
+        lock.unlock();
+        UnpackJobs();
+        lock.lock();
+        if (--prefetch.busy == 0) prefetch.idle.notify_all();
+    }
+}
+
+// Starts the workers not yet running; false when there are none.
+bool StartWorkers() {
+    if (prefetch.workers.empty()) {
+        // The workers allocate in the main thread's arena: an arena of their
+        // own would keep the memory of every picture they unpacked after the
+        // main thread freed it, for the rest of the program.
+        mallopt(M_ARENA_MAX, 1);
+    }
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 2u);
-    return static_cast<unsigned>(std::min<size_t>({jobs, cores - 1, 3}));
+    try {
+        while (prefetch.workers.size() < std::min(cores - 1, 3u)) prefetch.workers.emplace_back(RunWorker);
+    } catch (const std::system_error&) {
+        // The workers that started unpack every entry.
+    }
+    return !prefetch.workers.empty();
 }
 
 }  // namespace
@@ -81,13 +126,17 @@ void PrefetchArchiveEntries(const char* archive, const std::vector<std::string>&
         EndArchivePrefetch();
         return;
     }
-    try {
-        for (unsigned i = 0, n = WorkerCount(prefetch.jobs.size()); i < n; ++i) prefetch.workers.emplace_back(UnpackJobs);
-    } catch (const std::system_error&) {
-        // The workers that started unpack every entry; without any, the
-        // loads unpack their own.
-        if (prefetch.workers.empty()) EndArchivePrefetch();
+    // Without workers, the loads unpack their own entries.
+    if (prefetch.jobs.empty() || !StartWorkers()) {
+        EndArchivePrefetch();
+        return;
     }
+    {
+        std::lock_guard lock(prefetch.mutex);
+        prefetch.running = true;
+        ++prefetch.round;
+    }
+    prefetch.wake.notify_all();
 }
 
 bool TakePrefetchedEntry(const char* archive, const char* key, platform::ZeroedBytes* unpacked, int* width,
@@ -115,8 +164,11 @@ bool TakePrefetchedEntry(const char* archive, const char* key, platform::ZeroedB
 }
 
 void EndArchivePrefetch() {
-    for (std::thread& worker : prefetch.workers) worker.join();
-    prefetch.workers.clear();
+    {
+        std::unique_lock lock(prefetch.mutex);
+        prefetch.running = false;
+        prefetch.idle.wait(lock, [] { return prefetch.busy == 0; });
+    }
     prefetch.jobs.clear();
     prefetch.byKey.clear();
     prefetch.next = 0;

@@ -5,7 +5,8 @@
 // as the load would report it), and unpacked on worker threads while the
 // load goes on; Image::LoadFromArchive then takes an entry unpacked so,
 // while the archive keeps the version it had, instead of unpacking it
-// itself. One prefetch runs at a time.
+// itself. One prefetch runs at a time; its workers, started by the first,
+// wait for the next one, and allocate in the main thread's arena.
 #include <string>
 #include <vector>
 

@@ -213,9 +213,9 @@ const char* Image::LoadFromArchive(const char* archive, const char* key, Progres
             // is first needed.
             ReportProgress(progress);
         } else {
-            platform::ZeroedBytes data(static_cast<size_t>(entry.size));
+            platform::ZeroedBytes data = platform::UnclearedBytes(static_cast<size_t>(entry.size));
             UnpackArchiveEntry(entry, data.data());
-            pixels.resize(static_cast<size_t>(GetDataSize(width, height, IMAGE_PIXEL_32)));
+            pixels = platform::UnclearedBytes(static_cast<size_t>(GetDataSize(width, height, IMAGE_PIXEL_32)));
             ReportProgress(progress);
             ConvertPixels(width, height, entry.format, data.data(), IMAGE_PIXEL_32, pixels.data(), nullptr);
             entry = {};
@@ -241,7 +241,7 @@ bool Image::TakePrefetched(const char* archive, const char* key, ProgressCallbac
     if (format % 4 == IMAGE_PIXEL_32) {
         pixels = std::move(data);
     } else {
-        pixels.resize(static_cast<size_t>(GetDataSize(width, height, IMAGE_PIXEL_32)));
+        pixels = platform::UnclearedBytes(static_cast<size_t>(GetDataSize(width, height, IMAGE_PIXEL_32)));
         ConvertPixels(width, height, format, data.data(), IMAGE_PIXEL_32, pixels.data(), nullptr);
     }
     ReportProgress(progress);
@@ -255,7 +255,7 @@ bool Image::TakePrefetched(const char* archive, const char* key, ProgressCallbac
 
 void Image::UnpackStored() {
     if (!stored_.stored) return;
-    pixels_ = platform::ZeroedBytes(static_cast<size_t>(stored_.size));
+    pixels_ = platform::UnclearedBytes(static_cast<size_t>(stored_.size));
     UnpackArchiveEntry(stored_, pixels_.data());
     stored_ = {};
 }

@@ -252,7 +252,7 @@ int64_t ReadArchiveEntry(const char* archive, const char* key, int* width, int* 
     StoredArchiveEntry entry;
     const int64_t size = ReadStoredArchiveEntry(archive, key, &entry, progress);
     if (size == 0) return 0;
-    *data = platform::ZeroedBytes(static_cast<size_t>(size));
+    *data = platform::UnclearedBytes(static_cast<size_t>(size));
     UnpackArchiveEntry(entry, data->data());
     if (width) *width = entry.width;
     if (height) *height = entry.height;

@@ -201,16 +201,20 @@ void RectCorners(const FloatRect& d, float x[4], float y[4]) {
 }
 
 // Each corner turned about the centre as RotateByAngle16 turns it, the sine
-// and cosine looked up once for the four.
-void RotatedCorners(const FloatRect& d, Angle16 angle, float x[4], float y[4]) {
-    RectCorners(d, x, y);
+// and cosine looked up once for the four. The corners share two offsets
+// across and two down from the centre, so each product is worked out once.
+// Inlined into every rotated draw, which it is a good part of.
+[[gnu::always_inline]] inline void RotatedCorners(const FloatRect& d, Angle16 angle, float x[4], float y[4]) {
     const float cx = (d.left + d.right) * 0.5f, cy = (d.top + d.bottom) * 0.5f;
+    const float left = d.left - 0.5f - cx, right = d.right - 0.5f - cx;
+    const float top = d.top - 0.5f - cy, bottom = d.bottom - 0.5f - cy;
     const float c = CosAngle(angle), s = SinAngle(angle);
-    for (int i = 0; i < 4; ++i) {
-        const float ox = x[i] - cx, oy = y[i] - cy;
-        x[i] = c * ox - s * oy + cx;
-        y[i] = s * ox + c * oy + cy;
-    }
+    const float cl = c * left, cr = c * right, sl = s * left, sr = s * right;
+    const float ct = c * top, cb = c * bottom, st = s * top, sb = s * bottom;
+    x[0] = cl - st + cx, y[0] = sl + ct + cy;
+    x[1] = cr - st + cx, y[1] = sr + ct + cy;
+    x[2] = cr - sb + cx, y[2] = sr + cb + cy;
+    x[3] = cl - sb + cx, y[3] = sl + cb + cy;
 }
 
 // Fill's packed pixel, always opaque; 0 for a format without one.
@@ -413,24 +417,36 @@ void Texture::CopyFromSurface(int destX, int destY, int left, int top, int right
     Update();
 }
 
-void Texture::DrawVertices(const float x[4], const float y[4], float z, const FloatRect& src, uint32_t colour,
-                           int mode) {
-    if (!ready) return;
+// Inlined into every draw, which it is a good part of.
+[[gnu::always_inline]] inline void Texture::QuadVertices(const float x[4], const float y[4], float z, const FloatRect& src, uint32_t colour,
+                           TexturedVertex2D quad[4]) const {
     const FloatRect uv = SourceEdges(src, invImageWidth, invImageHeight);
     const float depth = z * 1.52587890625e-05f;
-    const TexturedVertex2D quad[4] = {{x[0], y[0], depth, 1.0f, colour, uv.left, uv.top},
-                                      {x[1], y[1], depth, 1.0f, colour, uv.right, uv.top},
-                                      {x[2], y[2], depth, 1.0f, colour, uv.right, uv.bottom},
-                                      {x[3], y[3], depth, 1.0f, colour, uv.left, uv.bottom}};
+    quad[0] = {x[0], y[0], depth, 1.0f, colour, uv.left, uv.top};
+    quad[1] = {x[1], y[1], depth, 1.0f, colour, uv.right, uv.top};
+    quad[2] = {x[2], y[2], depth, 1.0f, colour, uv.right, uv.bottom};
+    quad[3] = {x[3], y[3], depth, 1.0f, colour, uv.left, uv.bottom};
+}
+
+void Texture::DrawTriangles(gpu::D3DPRIMITIVETYPE type, uint32_t primitives, const TexturedVertex2D* vertices,
+                            int mode) {
     const bool inverted = mode == BLEND_INVERTED_ADD;
     if (inverted) Begin2D(BLEND_INVERTED_ADD);
     SetTexture(this, 0);
     if (Device* device = GetDevice()) device->SetVertexShader(kTexturedVertex2DFormat);
     ClearShaderKey();
     SetBlendMode(inverted ? BLEND_ALPHA_ADD : mode);
-    if (Device* device = GetDevice()) device->DrawPrimitiveUP(gpu::D3DPT_TRIANGLEFAN, 2, quad, sizeof(TexturedVertex2D));
+    if (Device* device = GetDevice()) device->DrawPrimitiveUP(type, primitives, vertices, sizeof(TexturedVertex2D));
     if (inverted) End2D();
-    GetGraphicsHost().AddPrimitiveCount(2);
+    GetGraphicsHost().AddPrimitiveCount(static_cast<int>(primitives));
+}
+
+void Texture::DrawVertices(const float x[4], const float y[4], float z, const FloatRect& src, uint32_t colour,
+                           int mode) {
+    if (!ready) return;
+    TexturedVertex2D quad[4];
+    QuadVertices(x, y, z, src, colour, quad);
+    DrawTriangles(gpu::D3DPT_TRIANGLEFAN, 2, quad, mode);
 }
 
 void Texture::DrawF(const FloatRect* dest, float z, const FloatRect* src, uint32_t colour, int mode) {
@@ -454,6 +470,25 @@ void Texture::DrawRotatedF(const FloatRect* dest, float z, const FloatRect* src,
 void Texture::DrawRotated(const RECT* dest, float z, const RECT* src, Angle16 angle, uint32_t colour, int mode) {
     const FloatRect d = ToFloat(*dest), s = ToFloat(*src);
     DrawRotatedF(&d, z, &s, angle, colour, mode);
+}
+
+void Texture::DrawRotatedBatch(std::span<const RotatedSprite> sprites, float z, int mode) {
+    if (!ready || sprites.empty()) return;
+    // A quad drawn alone is a fan, which the device turns into the triangles
+    // (1, 2, 0) and (2, 3, 0); the list repeats exactly those.
+    constexpr int kFanAsList[6] = {1, 2, 0, 2, 3, 0};
+    std::vector<TexturedVertex2D>& batchVertices = textureGlobals.batchVertices;
+    if (batchVertices.size() < sprites.size() * 6) batchVertices.resize(sprites.size() * 6);
+    TexturedVertex2D* out = batchVertices.data();
+    for (const RotatedSprite& sprite : sprites) {
+        const FloatRect d = ToFloat(sprite.dest), s = ToFloat(sprite.src);
+        float x[4], y[4];
+        RotatedCorners(d, sprite.angle, x, y);
+        TexturedVertex2D quad[4];
+        QuadVertices(x, y, z, s, sprite.colour, quad);
+        for (const int corner : kFanAsList) *out++ = quad[corner];
+    }
+    DrawTriangles(gpu::D3DPT_TRIANGLELIST, static_cast<uint32_t>(sprites.size() * 2), batchVertices.data(), mode);
 }
 
 void Texture::DrawQuadF(const FloatQuad* corners, float z, const FloatRect* src, uint32_t colour, int mode) {

@@ -3,22 +3,14 @@
 // draws from, and a system-memory backup that every write goes into and that
 // survives a lost device. Update moves the backup into the device texture.
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/resource.h"
 #include "platform/gpu_device.h"
 
 class Surface;
-
-// The module's state in one struct, so that the engine's reset
-// (ResetEngineState), which makes a fresh one in its place, puts every field
-// back as at program start; the code names the fields by the references below.
-struct TextureGlobals {
-    // Every Texture; the constructor pushes at the front.
-    ResourceList textureList = {};
-};
-extern TextureGlobals textureGlobals;
-inline ResourceList& textureList = textureGlobals.textureList;
 
 // Rectangles and corner lists of the float draw operations.
 struct FloatRect {
@@ -38,6 +30,25 @@ struct TexturedVertex2D {
     float u, v;
 };
 constexpr uint32_t kTexturedVertex2DFormat = gpu::D3DFVF_XYZRHW | gpu::D3DFVF_DIFFUSE | gpu::D3DFVF_TEX1;  // 0x144
+
+// One sprite of Texture::DrawRotatedBatch, as DrawRotated takes it.
+struct RotatedSprite {
+    gpu::RECT dest, src;
+    Angle16 angle;
+    uint32_t colour;
+};
+
+// The module's state in one struct, so that the engine's reset
+// (ResetEngineState), which makes a fresh one in its place, puts every field
+// back as at program start; the code names the fields by the references below.
+struct TextureGlobals {
+    // Every Texture; the constructor pushes at the front.
+    ResourceList textureList = {};
+    // The vertices of the batch being drawn, kept for their room.
+    std::vector<TexturedVertex2D> batchVertices = {};
+};
+extern TextureGlobals textureGlobals;
+inline ResourceList& textureList = textureGlobals.textureList;
 
 class Texture : public ResourceObject {
 public:
@@ -84,6 +95,10 @@ public:
     void Draw(const gpu::RECT* dest, float z, const gpu::RECT* src, uint32_t colour, int mode);
     void DrawRotatedF(const FloatRect* dest, float z, const FloatRect* src, Angle16 angle, uint32_t colour, int mode);
     void DrawRotated(const gpu::RECT* dest, float z, const gpu::RECT* src, Angle16 angle, uint32_t colour, int mode);
+    // The sprites in order, as DrawRotated draws each at one depth and mode,
+    // in one device draw: the same triangles in the same order, so the same
+    // pixels, without the state setting and the call of a draw per sprite.
+    void DrawRotatedBatch(std::span<const RotatedSprite> sprites, float z, int mode);
     void DrawQuadF(const FloatQuad* corners, float z, const FloatRect* src, uint32_t colour, int mode);
     void DrawQuad(const int corners[8], float z, const gpu::RECT* src, uint32_t colour, int mode);
 
@@ -108,6 +123,12 @@ public:
 
 private:
     void DrawVertices(const float x[4], const float y[4], float z, const FloatRect& src, uint32_t colour, int mode);
+    // The quad's corners with the source's texture coordinates, clockwise
+    // from the top left.
+    void QuadVertices(const float x[4], const float y[4], float z, const FloatRect& src, uint32_t colour,
+                      TexturedVertex2D quad[4]) const;
+    // Draws `primitives` triangles of `vertices` with this texture in `mode`.
+    void DrawTriangles(gpu::D3DPRIMITIVETYPE type, uint32_t primitives, const TexturedVertex2D* vertices, int mode);
     void CopyFromDeviceSurface(gpu::Surface* source, int destX, int destY, gpu::RECT rect, int limitWidth,
                                int limitHeight);
 };

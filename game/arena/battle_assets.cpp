@@ -14,7 +14,6 @@
 #include "engine/models/primitives.h"
 #include "engine/models/shader_fragments.h"
 #include "engine/models/xfile_loader.h"
-#include "game/arena/player_record.h"
 
 BattleAssetGlobals battleAssetGlobals;
 
@@ -195,11 +194,6 @@ std::string NumberedKey(const char* prefix, int32_t n) {
     return key;
 }
 
-void LoadCharacterModels(int32_t side) {
-    if (!ValidSide(side)) return;
-    LoadCharacterModels(side, players[side].characterId, players[side].colour);
-}
-
 void LoadCharacterModels(int32_t side, int32_t characterId, int32_t colour) {
     AssetLoadSteps steps;
     AddCharacterModelSteps(side, characterId, colour, steps);
@@ -242,11 +236,6 @@ void ReleaseCharacterModels(int32_t side) {
     ReleaseEach(characterFrameModels[side]);
     ReleaseEach(characterActionTextures[side]);
     ReleaseEach(characterActionModels[side]);
-}
-
-void LoadStage(int32_t stage) {
-    LoadStageModels(stage);
-    SetUpStageScene(stage);
 }
 
 void LoadStageModels(int32_t stage) {

@@ -23,7 +23,7 @@ struct BattleAssetGlobals {
     Texture* playerItemTexture[2] = {};
     Texture* playerRingTexture[2] = {};
 
-    // The stage, filled by LoadStage, released by ReleaseBattleModels.
+    // The stage, filled by LoadStageModels, released by ReleaseBattleModels.
     std::vector<Texture*> stageTextures;
     std::vector<Model*> stageModels;
     std::vector<Vector3> stageScatterPoints;
@@ -77,11 +77,9 @@ std::string CharacterArchiveName(int32_t characterId, int32_t colour);
 // prefix followed by n in two digits: "mdl00" .. "mdl58", "act_sw20".
 std::string NumberedKey(const char* prefix, int32_t n);
 
-// Loads the frames, action frames, "item" and "ring" of players[side]'s
-// character and colour; an id outside 1..8 loads nothing. Whatever the side
+// Loads the frames, action frames, "item" and "ring" of a character and
+// colour for a side; an id outside 1..8 loads nothing. Whatever the side
 // still held is released first.
-void LoadCharacterModels(int32_t side);
-// The same for a character and colour given instead of players[side]'s.
 void LoadCharacterModels(int32_t side, int32_t characterId, int32_t colour);
 // That load's steps, added to `steps`: the release and the start of the
 // pictures' unpacking, a step per frame plane, then item and ring.
@@ -89,11 +87,9 @@ void AddCharacterModelSteps(int32_t side, int32_t characterId, int32_t colour, A
 // Releases one side's item and ring textures and every Texture and Model of
 // its four lists, clearing each pointer and emptying the lists.
 void ReleaseCharacterModels(int32_t side);
-// Sets the stage's fog and loads its textures and models (stage 0..8; any
-// other value loads nothing). A stage still loaded is released first.
-// LoadStageModels then SetUpStageScene.
-void LoadStage(int32_t stage);
-// The textures and models alone (stage 5's light is set for its island).
+// Loads a stage's textures and models (stage 0..8; any other value loads
+// nothing), stage 5's light set for its island. A stage still loaded is
+// released first.
 void LoadStageModels(int32_t stage);
 // That load's steps, added to `steps`: the release, then a step per model.
 void AddStageModelSteps(int32_t stage, AssetLoadSteps& steps);

@@ -43,6 +43,8 @@ void SpawnParticles(int32_t type, int32_t count, float angle, const float positi
         p.y = position[1];
         p.alpha = 1.0f;
         p.size = 1.0f;
+        p.stepX = std::cos(static_cast<double>(p.angle)) * p.speed;
+        p.stepY = std::sin(static_cast<double>(p.angle)) * p.speed;
         particleList.Append(p);
     }
 }
@@ -51,8 +53,8 @@ void UpdateParticles() {
     WalkObjectList(particleList, [](int32_t i) {
         Particle& p = particleList[i];
         ++p.frame;
-        p.x = static_cast<float>(p.x + std::cos(static_cast<double>(p.angle)) * p.speed);
-        p.y = static_cast<float>(p.y + std::sin(static_cast<double>(p.angle)) * p.speed);
+        p.x = static_cast<float>(p.x + p.stepX);
+        p.y = static_cast<float>(p.y + p.stepY);
         // Single-precision steps: a particle goes on its 51st update.
         p.alpha -= 0.02f;
         p.size -= 0.02f;
@@ -60,27 +62,34 @@ void UpdateParticles() {
     });
 }
 
+namespace {
+
+ParticleSprite SpriteOf(const Particle& p) {
+    const int32_t half = ScreenLength(p.size * 10.0);
+    const int32_t column = p.frame / 2 % 8;
+    const int32_t row = p.kind == 107 ? p.frame % 7 : p.kind % 100;
+    const ScreenRect source{24 * column, 24 * row, 24 * column + 23, 24 * row + 23};
+    return {CentredRect(WorldToScreen(p.x, p.y), half, half), source, RadianToAngle(p.angle),
+            WhiteWithAlpha(TruncateScreenValue(p.alpha * 255.0))};
+}
+
+}  // namespace
+
 std::vector<ParticleSprite> ParticleSprites() {
     std::vector<ParticleSprite> sprites;
     sprites.reserve(static_cast<size_t>(particleList.Size()));
-    for (int32_t i = 0; i < particleList.Size(); ++i) {
-        const Particle& p = particleList[i];
-        const int32_t half = ScreenLength(p.size * 10.0);
-        const int32_t column = p.frame / 2 % 8;
-        const int32_t row = p.kind == 107 ? p.frame % 7 : p.kind % 100;
-        const ScreenRect source{24 * column, 24 * row, 24 * column + 23, 24 * row + 23};
-        sprites.push_back({CentredRect(WorldToScreen(p.x, p.y), half, half), source, RadianToAngle(p.angle),
-                           WhiteWithAlpha(TruncateScreenValue(p.alpha * 255.0))});
-    }
+    for (int32_t i = 0; i < particleList.Size(); ++i) sprites.push_back(SpriteOf(particleList[i]));
     return sprites;
 }
 
 void DrawParticles() {
     if (!battlePerticleTexture) return;
-    for (const ParticleSprite& s : ParticleSprites()) {
-        const gpu::RECT destination = ToDeviceRect(s.destination), source = ToDeviceRect(s.source);
-        battlePerticleTexture->DrawRotated(&destination, 0.0f, &source, s.rotation, s.colour, BLEND_ALPHA_ADD);
+    std::vector<RotatedSprite> batch(static_cast<size_t>(particleList.Size()));
+    for (int32_t i = 0; i < particleList.Size(); ++i) {
+        const ParticleSprite s = SpriteOf(particleList[i]);
+        batch[static_cast<size_t>(i)] = {ToDeviceRect(s.destination), ToDeviceRect(s.source), s.rotation, s.colour};
     }
+    battlePerticleTexture->DrawRotatedBatch(batch, 0.0f, BLEND_ALPHA_ADD);
 }
 
 void ResetParticleState() { MakeFresh(particleGlobals); }

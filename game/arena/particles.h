@@ -16,9 +16,13 @@ struct Particle {
     float alpha;  // 1.0 at spawn, -0.02 per update
     float size;   // 1.0 at spawn, -0.02 per update
     float speed;  // world units per update
+    // The motion of every update, cos(angle) * speed and sin(angle) * speed
+    // in double precision: the angle and the speed never change, so
+    // SpawnParticles works them out once.
+    double stepX, stepY;
 };
 
-static_assert(sizeof(Particle) == 32);
+static_assert(sizeof(Particle) == 48);
 
 // The module's state in one struct, so that its reset, which makes a fresh
 // one in its place, puts every field back as at program start; the code names the fields
@@ -51,5 +55,5 @@ struct ParticleSprite {
 
 // The sprites of all particles, in list order, under the current battle view.
 std::vector<ParticleSprite> ParticleSprites();
-// Issues those sprites from the "perticle" sheet.
+// Issues those sprites from the "perticle" sheet, in one draw.
 void DrawParticles();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/fresh_state.h"
 #include "engine/core/math.h"
@@ -84,15 +85,17 @@ void DrawLifeBar(const Panel& panel) {
     }
 }
 
-// Strips k = 0..count-1 of one dial layer, each turned a little further.
+// Strips k = 0..count-1 of one dial layer, each turned a little further,
+// drawn as one batch.
 void DrawDialStrips(const Panel& panel, int32_t top, int32_t sourceLeft, int32_t count, uint32_t colour) {
-    if (!battleSystemTexture) return;
+    if (!battleSystemTexture || count <= 0) return;
     const gpu::RECT destination = panel.Box(5, top, 65, top + 2);
+    std::vector<RotatedSprite> strips(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) {
-        const gpu::RECT source = panel.Strip(hud_sheets::DialStrip(sourceLeft, k));
-        battleSystemTexture->DrawRotated(&destination, 0.0f, &source, panel.Turn(1.0 + 0.03141593 * k), colour,
-                                         BLEND_ALPHA);
+        strips[static_cast<size_t>(k)] = {destination, panel.Strip(hud_sheets::DialStrip(sourceLeft, k)),
+                                          panel.Turn(1.0 + 0.03141593 * k), colour};
     }
+    battleSystemTexture->DrawRotatedBatch(strips, 0.0f, BLEND_ALPHA);
 }
 
 void DrawHyperDial(const Panel& panel) {

@@ -24,6 +24,6 @@ inline float& stageScrollB = stageDrawingGlobals.stageScrollB;
 void ResetStageDrawingState();
 
 // Advances the animation (unless paused) and draws the stage's models as
-// LoadStage made them, through the camera and render states already set;
+// LoadStageModels made them, through the camera and render states already set;
 // stages outside 0..8 draw nothing.
 void DrawStage(int32_t stage);

@@ -18,6 +18,11 @@ namespace platform {
 
 WriteCall writeCall = ::write;
 SyncCall syncCall = ::fsync;
+RealTimeCall realTimeCall = [] {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+};
 OpenCall openCall = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
 
 FilePtr OpenRegularFile(const std::string& path, uint64_t maxBytes) {
@@ -61,10 +66,7 @@ bool VersionOfPath(const std::string& path, FileVersion* version) {
 
 bool IsSettled(const FileVersion& version) {
     constexpr int64_t kSettleNs = 2'000'000'000;
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t nowNs = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-    return nowNs - std::max(version.modifiedNs, version.changedNs) >= kSettleNs;
+    return realTimeCall() - std::max(version.modifiedNs, version.changedNs) >= kSettleNs;
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {

@@ -96,7 +96,8 @@ static_assert(FieldCount<HeavyShot>() == 22, "HeavyShot changed: update Add(Heav
 static_assert(FieldCount<Shot>() == 23, "Shot changed: update Add(Shot) and this count");
 static_assert(FieldCount<AttackArea>() == 14, "AttackArea changed: update Add(AttackArea) and this count");
 static_assert(FieldCount<Effect>() == 8, "Effect changed: update Add(Effect) and this count");
-static_assert(FieldCount<Particle>() == 8, "Particle changed: update Add(Particle) and this count");
+// Particle's stepX and stepY follow from its angle and speed: not hashed.
+static_assert(FieldCount<Particle>() == 10, "Particle changed: update Add(Particle) and this count");
 
 // Names the records of a list while the fields are listed.
 void EnterRecord(Hasher& h, const std::string& list, size_t index) {

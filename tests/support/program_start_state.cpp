@@ -30,7 +30,7 @@ constexpr Persisting kPersisting[] = {
     {"kag_archive.cpp: (anonymous namespace)::kagArchiveState",
      "the archive index cache: still true for the same files; the texture list's start empties it"},
     {"archive_prefetch.cpp: (anonymous namespace)::prefetch",
-     "the archive prefetch's workers and lock, ended when the texture list starts"},
+     "the archive prefetch's workers, kept for the next prefetch, and their lock; each prefetch ended when the texture list starts"},
     {"sound_pack.cpp: KsdPackIndex(",
      "the sound packs' index cache: an index serves only while its file keeps the version it was read in"},
     {"sound_thread.cpp: (anonymous namespace)::soundQueueChanged",

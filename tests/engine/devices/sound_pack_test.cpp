@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "platform/safe_file.h"
 
 #include "platform/little_endian.h"
 #include "tests/support/damaged_data.h"
+#include "tests/support/settled_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -163,14 +162,8 @@ TEST_F(KsdTest, APackChangedAfterItWasReadIsReadAsItIsNow) {
         const int first = std::fgetc(file.get());
         return first == EOF ? -2 : first;  // found, but past the end of the file
     };
-    // Wait until the files are old enough for their index to be kept.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    platform::FileVersion version;
-    while (platform::VersionOf(platform::OpenRegularFile(packs.back()).get(), &version) &&
-           !platform::IsSettled(version) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(platform::IsSettled(version));
+    // The files count as old enough for their index to be kept.
+    const test::SettledFiles settled(packs);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         ASSERT_EQ(find(packs[i], "k"), 1);

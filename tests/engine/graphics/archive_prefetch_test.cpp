@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,26 @@ TEST_F(ArchivePrefetchTest, AnArchiveChangedAfterThePrefetchIsLoadedAsItIsNow) {
     const std::string changed = Load(archive, "big");
     ASSERT_EQ(changed.size(), 24u * 24 * 4);
     EXPECT_EQ(Bytes(changed.begin(), changed.end()), Marked(24 * 24 * 4, 2));
+}
+
+// The threads of this process.
+size_t ThreadCount() {
+    size_t threads = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
+    return threads;
+}
+
+// The workers outlive a prefetch and serve the next: a load that prefetches
+// from several archives starts no thread after the first.
+TEST_F(ArchivePrefetchTest, TheWorkersStayForTheNextPrefetch) {
+    const std::string archive = Write(1, 64);
+    PrefetchArchiveEntries(archive.c_str(), {"big", "small", "raw"});
+    const size_t during = ThreadCount();
+    EndArchivePrefetch();
+    EXPECT_EQ(ThreadCount(), during);
+    PrefetchArchiveEntries(archive.c_str(), {"big", "small", "raw"});
+    EXPECT_EQ(ThreadCount(), during);
+    EXPECT_EQ(Load(archive, "big").size(), 64u * 64 * 4);
 }
 
 }  // namespace

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "engine/graphics/image.h"
 #include "platform/safe_file.h"
+#include "tests/support/settled_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -206,14 +205,8 @@ TEST_F(KagArchiveTest, AnArchiveChangedAfterItWasReadIsReadAsItIsNow) {
     };
     std::vector<std::string> paths;
     for (const auto& c : cases) paths.push_back(Write(before.Bytes(), (std::string(c.name) + ".dat").c_str()));
-    // Wait until the files are old enough for their index to be kept.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    platform::FileVersion version;
-    while (platform::VersionOf(platform::OpenRegularFile(paths.back()).get(), &version) &&
-           !platform::IsSettled(version) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(platform::IsSettled(version));
+    // The files count as old enough for their index to be kept.
+    const test::SettledFiles settled(paths);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         ASSERT_EQ(Find(paths[i], "k"), 1);

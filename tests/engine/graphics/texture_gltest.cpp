@@ -1,9 +1,13 @@
 // Textures and text on OpenGL: an archive picture drawn through a Texture
-// lands on the expected screen pixels, and smooth Japanese text drawn into a
+// lands on the expected screen pixels, a batch of sprites draws what the
+// same sprites drawn one by one draw, and smooth Japanese text drawn into a
 // canvas has alpha where its glyphs are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <numeric>
 #include <memory>
 #include <vector>
 
@@ -49,6 +53,20 @@ protected:
         UnlockBackBuffer();
         return p & 0xFFFFFF;
     }
+    // Every screen pixel as 0xRRGGBB, row by row.
+    static std::vector<uint32_t> ScreenPixels() {
+        void* bits = nullptr;
+        int pitch = 0;
+        EXPECT_EQ(LockBackBuffer(&bits, &pitch), 1);
+        std::vector<uint32_t> pixels(640 * 480);
+        for (int y = 0; bits && y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                std::memcpy(&pixels[y * 640 + x], static_cast<uint8_t*>(bits) + y * pitch + 4 * x, 4);
+                pixels[y * 640 + x] &= 0xFFFFFF;
+            }
+        UnlockBackBuffer();
+        return pixels;
+    }
 
     test::FakeGraphicsHost host_;
     std::unique_ptr<platform::HiddenGLWindow> window_;
@@ -86,6 +104,49 @@ TEST_F(TextureGLTest, ArchivePictureLandsOnTheDestinationPixels) {
     EXPECT_EQ(ScreenPixel(132, 131), 0u);
     EXPECT_NE(ScreenPixel(100, 100), 0u);
     EXPECT_NE(ScreenPixel(131, 131), 0u);
+    t->Release();
+}
+
+// Overlapping sprites of every size and turn, faint and strong, some
+// mirrored, added on each other: the batch draws the very pixels that the
+// sprites drawn one by one draw.
+TEST_F(TextureGLTest, ABatchOfRotatedSpritesDrawsWhatTheSpritesDrawnOneByOneDraw) {
+    Texture* t = CreateTexture(32, 32, 1, nullptr);
+    ASSERT_EQ(t->IsReady(), 1);
+    void* bits = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(t->Lock(&bits, &pitch), 1);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t argb = 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | uint32_t((x ^ y) * 8);
+            std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + 4 * x, &argb, 4);
+        }
+    t->Unlock();
+    t->Update();
+    std::vector<RotatedSprite> sprites;
+    for (int i = 0; i < 300; ++i) {
+        const int x = i * 37 % 600, y = i * 53 % 440, half = 2 + i % 23;
+        const gpu::RECT src = i % 5 ? gpu::RECT{i % 9, i % 7, 9 + i % 23, 7 + i % 25} : gpu::RECT{31, 0, 0, 31};
+        sprites.push_back({{x - half, y - half / 2, x + half, y + half}, src, static_cast<Angle16>(i * 2731),
+                           uint32_t(40 + i * 71 % 216) << 24 | 0xFFFFFFu});
+    }
+    const auto draw = [&](bool batched) {
+        ClearTarget(0xFF000000);
+        EXPECT_EQ(BeginScene(), 1);
+        Begin2D(BLEND_ALPHA_ADD);
+        if (batched) t->DrawRotatedBatch(sprites, 3.0f, BLEND_ALPHA_ADD);
+        else
+            for (const RotatedSprite& s : sprites) t->DrawRotated(&s.dest, 3.0f, &s.src, s.angle, s.colour, BLEND_ALPHA_ADD);
+        End2D();
+        EndScene();
+        return ScreenPixels();
+    };
+    const std::vector<uint32_t> one = draw(false), batch = draw(true);
+    EXPECT_GT(std::count_if(one.begin(), one.end(), [](uint32_t p) { return p != 0; }), 20000);
+    EXPECT_TRUE(one == batch) << "the batch differs in "
+                              << std::inner_product(one.begin(), one.end(), batch.begin(), 0, std::plus<>(),
+                                                    std::not_equal_to<>())
+                              << " pixels";
     t->Release();
 }
 

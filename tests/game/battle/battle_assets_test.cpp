@@ -21,11 +21,7 @@ namespace {
 
 class BattleAssetsTest : public test::BattleAssetsFixture {
 protected:
-    void LoadSide(int side, int characterId, int colour) {
-        players[side].characterId = characterId;
-        players[side].colour = colour;
-        LoadCharacterModels(side);
-    }
+    void LoadSide(int side, int characterId, int colour) { LoadCharacterModels(side, characterId, colour); }
 };
 
 // Whether the texture holds the same picture as the archive entry.
@@ -154,9 +150,8 @@ TEST_F(BattleAssetsTest, LoadsEachFrameAsATexturedPlaneOfItsSize) {
 TEST_F(BattleAssetsTest, UnknownCharacterOrSideLoadsNothing) {
     const ListCounts before = CountLists();
     for (int id : {0, 9, -1}) LoadSide(0, id, 0);
-    players[0].characterId = 1;
-    LoadCharacterModels(2);
-    LoadCharacterModels(-1);
+    LoadCharacterModels(2, 1, 0);
+    LoadCharacterModels(-1, 1, 0);
     EXPECT_EQ(CountLists(), before);
     EXPECT_TRUE(characterFrameModels[0].empty());
     EXPECT_EQ(playerItemTexture[0], nullptr);
@@ -211,7 +206,8 @@ TEST_F(BattleAssetsTest, EachStageSetsItsFogAndLoadsItsModelsInOrder) {
         InitializeModels();  // the generators' names count from 0 again
         SetFog(0, 0, 0);
         device().ClearCalls();
-        LoadStage(want.stage);
+        LoadStageModels(want.stage);
+        SetUpStageScene(want.stage);
         EXPECT_EQ(GetFogStart(), want.fogStart);
         EXPECT_EQ(GetFogEnd(), want.fogEnd);
         std::vector<uint32_t> fogColours;
@@ -244,7 +240,7 @@ TEST_F(BattleAssetsTest, EachStageSetsItsFogAndLoadsItsModelsInOrder) {
 TEST_F(BattleAssetsTest, StageFiveLightsItsIslandWithOneDimLight) {
     SetAmbientLevel(1.0f);
     SetDirectionalLight(0, 0);
-    LoadStage(5);
+    LoadStageModels(5);
     float ambient = -1, r = 0, g = 0, b = 0;
     GetAmbientLevel(&ambient);
     GetLightColor(0, &r, &g, &b);
@@ -271,7 +267,10 @@ TEST_F(BattleAssetsTest, StageFiveLightsItsIslandWithOneDimLight) {
 TEST_F(BattleAssetsTest, StageOutsideTheNineLoadsNothingAndSetsNoFog) {
     SetFog(1, 2, 0xFF123456);
     const ListCounts before = CountLists();
-    for (int stage : {9, -1, 100}) LoadStage(stage);
+    for (int stage : {9, -1, 100}) {
+        LoadStageModels(stage);
+        SetUpStageScene(stage);
+    }
     EXPECT_EQ(CountLists(), before);
     EXPECT_TRUE(stageModels.empty());
     EXPECT_EQ(GetFogStart(), 1.0f);
@@ -280,7 +279,7 @@ TEST_F(BattleAssetsTest, StageOutsideTheNineLoadsNothingAndSetsNoFog) {
 
 TEST_F(BattleAssetsTest, StageThreeReleasesItsHeightImageOnceTheTerrainExists) {
     const int surfaces = surfaceList.GetCount();
-    LoadStage(3);
+    LoadStageModels(3);
     EXPECT_EQ(surfaceList.GetCount(), surfaces);
     ASSERT_EQ(stageModels.size(), 1u);
     Model* terrain = stageModels[0];
@@ -302,7 +301,8 @@ TEST_F(BattleAssetsTest, StageSevenScattersTwoHundredPointsFromTheGenerator) {
 
     SeedRandom(77);
     stageScatterPoints.assign(5, Vector3{});
-    LoadStage(7);
+    LoadStageModels(7);
+    SetUpStageScene(7);
     ASSERT_EQ(stageScatterPoints.size(), 200u);
     EXPECT_EQ(GetRandomState(), after);
     EXPECT_FLOAT_EQ(stageScatterPoints[0].x, std::cos(a) * 200.0f);
@@ -320,7 +320,7 @@ TEST_F(BattleAssetsTest, ReleasingABattleLeavesEveryResourceListAsBefore) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         LoadSide(0, 1 + stage % 8, 0);
         LoadSide(1, 8 - stage % 8, 0);
-        LoadStage(stage);
+        LoadStageModels(stage);
         EXPECT_GT(textureList.GetCount(), before.textures);
         ReleaseCharacterModels(0);
         ReleaseCharacterModels(1);

@@ -95,7 +95,8 @@ protected:
     // Loads the stage with every mesh drawn whatever the camera sees, sets
     // the states the battle draws the stage with, and forgets the calls.
     void Prepare(int stage) {
-        LoadStage(stage);
+        LoadStageModels(stage);
+        SetUpStageScene(stage);
         for (Model* model : stageModels) model->SetMeshCulling(0, Model::kAll);
         test::ApplyStageView(camera_, 960.0f);
         device().ClearCalls();

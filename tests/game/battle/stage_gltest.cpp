@@ -64,7 +64,8 @@ TEST_F(StageGLTest, EveryStageShowsItsSceneryThroughTheStageCamera) {
     for (int stage = 0; stage <= 8; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         SeedRandom(0);
-        LoadStage(stage);
+        LoadStageModels(stage);
+        SetUpStageScene(stage);
         for (Model* model : stageModels) ASSERT_GT(model->GetMeshCount(), 0);
         const std::vector<uint32_t> pixels = DrawStageFrame(stage);
         EXPECT_TRUE(test::WritePixelsPng((screens_ / ("stage" + std::to_string(stage) + ".png")).string(), pixels, 640, 480));
