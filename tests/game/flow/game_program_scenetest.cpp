@@ -114,6 +114,8 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
         return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
     };
     const auto scene = [&](int32_t value) { return global(test::kSceneNumber, value); };
+    // The stage ring the way into the battle counts on.
+    std::ofstream(File("system.dat"), std::ios::binary) << test::SystemDataWithStageEight();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(quitNames[static_cast<int>(c.quit)]) + " at the " +
                      stageNames[static_cast<int>(c.stage)]);
