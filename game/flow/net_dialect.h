@@ -23,9 +23,6 @@ public:
     // belongs to; nothing when it names none that fits. A plain peer's words
     // name no period: each is the awaited one.
     std::optional<int> PeriodsAhead(const NetDatagram& datagram, uint16_t period) const;
-    // Whether a battle data packet's copies agree and, from this game, its
-    // frame check fits its frame.
-    bool SoundData(const NetDatagram& datagram) const;
     // The select words both screens start from at the connection: two copies
     // of this game count every button as held (a key held at the connection
     // is a new press on neither), a plain peer's screen starts from 0.

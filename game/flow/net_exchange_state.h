@@ -22,17 +22,30 @@
 // battle's exchange (net_battle). This header holds what they share;
 // net_exchange.h includes them all.
 
+// A battle wait for the peer's word asks for it again after NET_BATTLE_WAIT_MS
+// towards a plain peer, as its format has it, and after the few frames of
+// NET_BATTLE_RESEND_MS between two copies of this game; either way one call
+// gives the peer up after NET_BATTLE_SILENCE_MS (the format's 11 one-second
+// time-outs).
 constexpr uint32_t NET_BATTLE_WAIT_MS = 1000;
-constexpr int NET_BATTLE_TIMEOUTS = 11;  // the time-out that gives the peer up
+constexpr uint32_t NET_BATTLE_RESEND_MS = 100;
+constexpr int NET_BATTLE_TIMEOUTS = 11;
+constexpr uint32_t NET_BATTLE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
 constexpr uint32_t NET_SELECT_WAIT_MS = 3000;
 constexpr int NET_SELECT_TIMEOUTS = 3;
 // The start handshake gives the peer up after this long without its start
 // packet, as a battle wait does, and the battle then starts disconnected.
-constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
+constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_SILENCE_MS;
 // The connect step says once on standard error that nothing has answered
 // after this many polls (one a frame: about five seconds).
 constexpr int NET_SILENT_CONNECT_POLLS = 300;
 constexpr uint32_t NET_HANDSHAKE_PAUSE_MS = 32;
+// The handshake sends its start packets for NET_HANDSHAKE_CALL_MS, then none
+// for NET_HANDSHAKE_QUIET_MS, and so on: a peer already in its battle, whose
+// waits for this side's first sample each start packet would begin again,
+// then sees a wait run out and asks, and its request ends the handshake.
+constexpr uint32_t NET_HANDSHAKE_CALL_MS = 1000;
+constexpr uint32_t NET_HANDSHAKE_QUIET_MS = NET_BATTLE_WAIT_MS + 500;
 // Packets ahead of their frame kept at most; a sound peer is one exchange ahead.
 constexpr size_t NET_PENDING_CAPACITY = 8;
 // How many exchanges ahead of the awaited one a battle data packet may be.
@@ -42,7 +55,7 @@ constexpr int32_t NET_FRAME_WINDOW_EXCHANGES = 2;
 // The end of a battle answers resend requests until none has come for this
 // long, and waits this long in all at most (the battle's own time-out).
 constexpr uint32_t NET_END_SILENCE_MS = 2000;
-constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
+constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_SILENCE_MS;
 // Game tags of the peer's earlier runs remembered, so that their late
 // datagrams are not taken for yet another restart.
 constexpr size_t NET_RETIRED_TAGS = 8;

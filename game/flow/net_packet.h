@@ -15,7 +15,7 @@
 //                 start packet that answers one, bit 3 sent by the select screen
 //   12      2     the sender's game tag (drawn at each start of its network screen)
 //   14      2     the select period of a select word or request, the frame of
-//                 a battle data packet (its frame check), else 0
+//                 a battle data packet, else 0
 //   16      4     CRC-32 of bytes 0 to 15
 //
 // all little-endian. A receiver takes a datagram of exactly six bytes as a

@@ -208,7 +208,7 @@ TEST_F(NetExchange, FarFuturePacketsDoNotFillThePendingList) {
 TEST_F(NetExchange, TwoEarlyPacketsForOneFrameWithDifferentWordsAreBothDropped) {
     // Frame 2's word arrives, then frame 4's damaged into frame 2's number
     // (the plain format has no check of it): which one is right cannot be
-    // told, so frame 2 is asked for.
+    // told, so frame 2 is asked for, at once when it is due.
     Open(0, 0);
     PeerAnswersResendRequests();
     DeliverSample(2);
@@ -220,7 +220,9 @@ TEST_F(NetExchange, TwoEarlyPacketsForOneFrameWithDifferentWordsAreBothDropped) 
     RunFrame(2);
     RunFrame(3);
     EXPECT_EQ(inputWords[1], PeerWord(2));
-    EXPECT_EQ(SentCommands(NT_COMMAND_WRECK), (std::vector<NetPacket>{{NT_COMMAND_WRECK, 2, 0}}));
+    EXPECT_EQ(SentCommands(NT_COMMAND_BROKEN), (std::vector<NetPacket>{{NT_COMMAND_BROKEN, 2, 0}}));
+    EXPECT_TRUE(SentCommands(NT_COMMAND_WRECK).empty());
+    EXPECT_EQ(net().nowMs, 0u);
     EXPECT_TRUE(netPendingPackets.empty());
 }
 

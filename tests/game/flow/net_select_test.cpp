@@ -415,14 +415,12 @@ TEST_F(NetSelectAndStart, APlainPeerStillConnectingIsAnsweredWithAConnectPacket)
     EXPECT_EQ(Sent(before), (std::vector<NetPacket>{{NT_COMMAND_CONNECT, 0, 0}}));
 }
 
-// Only the peer's start packet ends the handshake: a peer still on its select
-// screen asks for this side's last word with requests for 0 (the relay's
-// duplicates and its re-asks make them many), which are answered, and a peer
-// already in its battle answers start packets. After the start packet one
-// more packet is dropped, here the last one, half a second on; when none
-// comes, the battle starts a second after the start packet.
+// Stale packets do not end the handshake, the peer's start packet does (a
+// peer already in its battle answers start packets; what else of its battle
+// ends it is in net_handshake_test). After the start packet one more packet
+// is dropped, here the last one, half a second on; when none comes, the
+// battle starts a second after the start packet.
 TEST_F(NetSelectAndStart, TheHandshakeEndsOnlyOnThePeersStartPacket) {
-    const NetPacket wreck0{NT_COMMAND_WRECK, 0, 0}, broken0{NT_COMMAND_BROKEN, 0, 0};
     const struct {
         const char* name;
         std::vector<NetPacket> packets;  // at 100 ms and every 40 ms after
@@ -430,8 +428,6 @@ TEST_F(NetSelectAndStart, TheHandshakeEndsOnlyOnThePeersStartPacket) {
         int selectRequests;
         bool oneMore = true;             // a packet half a second after the start packet
     } cases[] = {
-        {"a select screen's requests, duplicated", {wreck0, wreck0, wreck0, wreck0, wreck0, wreck0}, 2000, 6},
-        {"requests of both kinds", {wreck0, broken0, wreck0, broken0}, 2000, 2},
         {"samples of an older battle", {Plain(40, 0x10), Plain(42, 0x10)}, 2000, 0},
         {"select-screen packets", {{NT_COMMAND_CONNECT, 0, 0}, {NT_COMMAND_INPUT, 0x10, 0}}, 2000, 0},
         {"the peer's start packet", {{NT_COMMAND_START, 0, 0}}, 0, 0},
