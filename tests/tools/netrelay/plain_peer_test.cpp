@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/tools/netrelay/child_process.h"
@@ -27,13 +29,17 @@ struct PlainMatch {
     std::string gameHashes, plainHashes;
 };
 
+// The relay's faults: a lossy line, unless `relayFaults` names others.
 PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
-                           const std::string& slowLine, const std::string& copyRule) {
+                           const std::string& slowLine, const std::string& copyRule,
+                           const std::vector<std::string>& relayFaults = {"--loss", "0.01", "--duplicate", "0.05",
+                                                                          "--reorder", "0.05", "--corrupt", "0.02"}) {
     PlainMatch match;
-    match.relay = Spawn({NETRELAY_PATH, "--seed", seed, "--loss", "0.01", "--duplicate", "0.05", "--reorder", "0.05",
-                         "--corrupt", "0.02", "--delay-ms", "10", "--jitter-ms", "5", "--spare-select", "1",
-                         "--spare-frame-field", "1", "--idle-ms", "15000", "--max-ms", "400000"},
-                        dir.file(name + "_relay.txt"));
+    std::vector<std::string> relayArgs = {NETRELAY_PATH, "--seed", seed, "--delay-ms", "10", "--jitter-ms", "5",
+                                          "--spare-select", "1", "--spare-frame-field", "1", "--idle-ms", "15000",
+                                          "--max-ms", "400000"};
+    relayArgs.insert(relayArgs.end(), relayFaults.begin(), relayFaults.end());
+    match.relay = Spawn(relayArgs, dir.file(name + "_relay.txt"));
     std::string portA, portB;
     if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30), &portA, &portB)) {
         return match;
@@ -86,6 +92,43 @@ TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRela
         EXPECT_NE(plain.find("outcome battle 1 1 0 1 stage 2"), std::string::npos) << plain;
         EXPECT_EQ(game.rfind("ended 1 ", 0), 0u) << game;
         EXPECT_NE(game.find("peer lost 0"), std::string::npos) << game;
+        const std::string hashes = ReadText(m.gameHashes);
+        EXPECT_GT(hashes.size(), 17u * 200);
+        EXPECT_TRUE(hashes == ReadText(m.plainHashes)) << "the battles differ";
+    }
+}
+
+// The plain peer's start packets are all lost but the first (which tells the
+// game's decided select screen that it has left), and so is its first
+// sample: it is in its battle, waiting for the game's first sample, before
+// the game's handshake has heard anything of it. The game's start packets pause,
+// the plain peer's wait runs out and it asks, its request ends the game's
+// handshake, and both play the same battle to its end, connected.
+TEST(PlainPeer, StartPacketsAndFirstSampleLostEndInAConnectedBattle) {
+    test::TempDir dir;
+    for (const char* slowLine : {"0", "1"}) {
+        SCOPED_TRACE(slowLine);
+        const std::string name = std::string("startlost") + slowLine;
+        PlainMatch m = StartPlainMatch(dir, name, "41", slowLine, "random", {"--drop-from-b", "-13:0:1", "--drop-from-b", "0:1"});
+        ASSERT_GT(m.game.pid, 0);
+        ASSERT_GT(m.plain.pid, 0);
+        ProgressWatch watch({dir.file(name + "_game_log.txt"), m.game.output});
+        EXPECT_EQ(Wait(m.game, watch), 0) << ReadText(m.game.output);
+        EXPECT_EQ(Wait(m.plain, watch), 0) << ReadText(m.plain.output);
+        const int relayStatus = Terminate(m.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        EXPECT_EQ(relayStatus, 0);
+        const std::string game = ReadText(m.game.output), plain = ReadText(m.plain.output);
+        const std::string gameLog = ReadText(dir.file(name + "_game_log.txt"));
+        std::smatch handshake;
+        EXPECT_TRUE(std::regex_search(gameLog, handshake, std::regex("handshake ended after [0-9]+ ms connected 1")))
+            << gameLog;
+        std::printf("%s: game: %s%s\nplain: %srelay: %s", name.c_str(), game.c_str(), handshake.str().c_str(),
+                    plain.c_str(), ReadText(m.relay.output).c_str());
+        EXPECT_GE(ReadRelayCounts(m.relay)["dropped"], 2) << "its start packets and first sample were lost";
+        EXPECT_EQ(game.rfind("ended 1 ", 0), 0u) << game;
+        EXPECT_NE(game.find("peer lost 0"), std::string::npos) << game;
+        EXPECT_NE(plain.find("outcome battle"), std::string::npos) << plain;
+        EXPECT_NE(plain.find(" lost 0 "), std::string::npos) << plain;
         const std::string hashes = ReadText(m.gameHashes);
         EXPECT_GT(hashes.size(), 17u * 200);
         EXPECT_TRUE(hashes == ReadText(m.plainHashes)) << "the battles differ";
