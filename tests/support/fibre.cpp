@@ -38,7 +38,8 @@ Fibre::~Fibre() { munmap(stack_ - PageSize(), stackBytes_ + PageSize()); }
 void Fibre::Start(std::function<void()> body) {
     body_ = std::move(body);
     ended_ = false;
-    ownFakeStack_ = nullptr;
+    if (made_) return;  // the context waits in Run for its next body
+    made_ = true;
     getcontext(&own_);
     own_.uc_stack.ss_sp = stack_;
     own_.uc_stack.ss_size = stackBytes_;
@@ -60,7 +61,7 @@ void Fibre::Resume() {
 }
 
 void Fibre::Yield() {
-    SwitchOut(false);
+    SwitchOut();
     SwitchIn();
 }
 
@@ -70,12 +71,9 @@ void Fibre::SwitchIn() {
 #endif
 }
 
-void Fibre::SwitchOut(bool last) {
+void Fibre::SwitchOut() {
 #ifdef FIBRE_ASAN
-    // The last switch out lets the sanitizer free the fibre's fake stack.
-    __sanitizer_start_switch_fiber(last ? nullptr : &ownFakeStack_, callerBottom_, callerSize_);
-#else
-    (void)last;
+    __sanitizer_start_switch_fiber(&ownFakeStack_, callerBottom_, callerSize_);
 #endif
     swapcontext(&own_, &caller_);
 }
@@ -84,16 +82,21 @@ void Fibre::Entry(unsigned low, unsigned high) {
     reinterpret_cast<Fibre*>(static_cast<uintptr_t>(low) | static_cast<uintptr_t>(high) << 32)->Run();
 }
 
+// One context serves every body the fibre runs: made once, it keeps its
+// stack and, under the sanitizer, its fake stack, instead of mapping new
+// ones for each run.
 void Fibre::Run() {
-    SwitchIn();
-    try {
-        body_();
-    } catch (...) {
-        escaped_ = std::current_exception();
+    for (;;) {
+        SwitchIn();
+        try {
+            body_();
+        } catch (...) {
+            escaped_ = std::current_exception();
+        }
+        body_ = nullptr;
+        ended_ = true;
+        SwitchOut();
     }
-    body_ = nullptr;
-    ended_ = true;
-    SwitchOut(true);
 }
 
 }  // namespace test

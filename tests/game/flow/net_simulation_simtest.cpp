@@ -156,7 +156,7 @@ struct Machine {
     // The last datagram read: its first four bytes and when it was read.
     uint32_t lastReadKey = 0;
     uint64_t lastReadMs = UINT64_MAX;
-    test::Fibre fibre;
+    test::Fibre* fibre = nullptr;
     Outcome outcome;
     std::vector<Outcome> earlier;  // of the incarnations before a restart
 };
@@ -168,7 +168,12 @@ public:
     Simulation(uint32_t seed, Faults faults, bool plainPeer, int copyRule, bool slowLine)
         : random_(seed), tags_(seed ^ 0x5EED7A65u), faults_(faults), plainPeer_(plainPeer), copyRule_(copyRule),
           slowLine_(slowLine) {
-        for (int i = 0; i < 2; ++i) machines_[i].index = i;
+        // The machines' fibres serve every schedule in turn.
+        static test::Fibre fibres[2];
+        for (int i = 0; i < 2; ++i) {
+            machines_[i].index = i;
+            machines_[i].fibre = &fibres[i];
+        }
         decideAt_[0] = 2 + static_cast<int>(random_() % 8);
         decideAt_[1] = 2 + static_cast<int>(random_() % 8);
     }
@@ -356,14 +361,14 @@ void Simulation::Block(int index, uint64_t deadline, bool onArrival) {
         return;
     }
     SwapState(m);
-    m.fibre.Yield();
+    m.fibre->Yield();
     SwapState(m);
     if (m.killRequested) throw Killed{};
 }
 
 void Simulation::Resume(Machine& m) {
     running_ = m.index;
-    m.fibre.Resume();
+    m.fibre->Resume();
 }
 
 void Simulation::Start(int index) {
@@ -378,7 +383,7 @@ void Simulation::Start(int index) {
     m.wakeAtMs = nowMs_;
     m.wakeOnArrival = false;
     m.outcome = {};
-    m.fibre.Start([this, &m] {
+    m.fibre->Start([this, &m] {
         SwapState(m);
         try {
             if (plainPeer_ && m.index == 1) RunPlain(m);
