@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "engine/core/fresh_state.h"
 #include "engine/devices/network.h"
@@ -19,11 +20,19 @@ uint16_t& netGameTag = netExchange.netGameTag;
 
 void ResetNetExchangeState() { MakeFresh(netExchange); }
 
+namespace {
+
+std::function<uint16_t()> gameTagSource;
+
+}  // namespace
+
+void SetNetGameTagSource(std::function<uint16_t()> source) { gameTagSource = std::move(source); }
+
 bool NetOpen() {
     ResetNetExchangeState();
     // Not the game's generator: its draws belong to the battles.
     static std::random_device entropy;
-    netGameTag = static_cast<uint16_t>(entropy());
+    netGameTag = gameTagSource ? gameTagSource() : static_cast<uint16_t>(entropy());
     return NetOpen({config.peerHost, config.port, 0, config.localSide, config.slowLine});
 }
 

@@ -120,6 +120,9 @@ void ResetNetExchangeState();
 // Opens the socket with the peer, port, side and interval of `config`, draws
 // a new game tag, and forgets the exchange state of an earlier match.
 bool NetOpen();
+// Where the game tags are drawn from: the system's entropy, or a seeded
+// source (tests, which draw collisions); null restores the system's.
+void SetNetGameTagSource(std::function<uint16_t()> source);
 
 // This game's trailer for a datagram of this machine: its side, line and tag.
 NetTrailer OwnTrailer();

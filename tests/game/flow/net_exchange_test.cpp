@@ -189,6 +189,28 @@ TEST_F(NetExchange, ADamagedFrameNumberIsAskedForAtOnce) {
     }
 }
 
+// A burst of damaged datagrams within one wait is asked about once: at most
+// one resend request a wait, however many damaged packets come in it.
+TEST_F(NetExchange, DamagedPacketsInOneWaitGetOneRequest) {
+    for (const bool tagged : {false, true}) {
+        SCOPED_TRACE(tagged ? "tagged" : "plain");
+        Open(0, 0, tagged);
+        DeliverSample(0);
+        RunFrame(0);
+        RunFrame(1);
+        Bytes damaged = PeerBytes(Plain(2, PeerWord(2)));
+        damaged[4] ^= 0x01;  // the copy, and in this game's datagram its CRC
+        for (uint64_t at = 10; at <= 50; at += 10) DeliverBytes(damaged, at);
+        DeliverSample(2, 500);
+        RunFrame(2);
+        RunFrame(3);
+        EXPECT_EQ(inputWords[1], PeerWord(2));
+        EXPECT_EQ(SentCommands(NT_COMMAND_BROKEN), (std::vector<NetPacket>{{NT_COMMAND_BROKEN, 2, 0}}));
+        EXPECT_EQ(net().nowMs, 500u);
+        Reset();
+    }
+}
+
 TEST_F(NetExchange, FarFuturePacketsDoNotFillThePendingList) {
     Open(0, 0);
     for (int32_t f = 100; f < 140; f += 2) DeliverSample(f);

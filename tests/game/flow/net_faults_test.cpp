@@ -159,8 +159,11 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
         EXPECT_EQ(netConnected, c.restart ? 0 : 1);
         EXPECT_EQ(net().nowMs, c.restart ? 100u : 200u);
         if (c.restart) {
-            // Back on the connect step: the old run's late word connects nothing.
+            // Back on the connect step: the old run's late datagrams, a word
+            // or a connect packet that the line held back, connect nothing.
             DeliverBytes(SelectWord(0, 2));
+            EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+            DeliverBytes(PeerBytes({NT_COMMAND_CONNECT, 0, 0}));
             EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
         }
         Reset();
@@ -192,6 +195,25 @@ TEST_F(NetFaults, AStrayConnectPacketChangesNothingInTheHandshakeOrTheBattle) {
         EXPECT_EQ(inputWords[1], PeerWord(0));
         EXPECT_EQ(netConnected, 1);
         EXPECT_TRUE(NetIsOpen());
+        Reset();
+    }
+}
+
+// A battle sample from the peer's address that is not of the peer's run (a
+// run of its game it has left, or the other dialect) comes before the
+// peer's own: only the peer's own is taken.
+TEST_F(NetFaults, ASampleOfAnotherRunOrDialectIsNotTakenInTheBattle) {
+    NetTrailer otherRun;
+    otherRun.side = 1;
+    otherRun.gameTag = kPeerTag + 9;
+    const Bytes stray[] = {PlainBytes(Plain(0, 0x0777)), GameBytes(Plain(0, 0x0777), otherRun)};
+    for (const Bytes& datagram : stray) {
+        Open(0, 0, true);
+        DeliverBytes(datagram, 5);
+        DeliverSample(0, 10);
+        RunFrame(0);
+        RunFrame(1);
+        EXPECT_EQ(inputWords[1], PeerWord(0));
         Reset();
     }
 }

@@ -174,6 +174,16 @@ TEST(ProgressWatch, GivesUpAChildThatStopsWritingWhetherItWaitsOrSpinsButNotASlo
     }
 }
 
+// A child's exit status is read once: a second wait has none to read, and
+// says so rather than passing for a success.
+TEST(ChildProcess, AStatusIsReadOnce) {
+    test::TempDir dir;
+    const Child child = Spawn({"/bin/sh", "-c", "exit 3"}, dir.file("exit.txt"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    EXPECT_EQ(Wait(child, deadline), 3);
+    EXPECT_EQ(Wait(child, deadline), -1);
+}
+
 TEST(NetworkBattle, BothPeersPlayTheSameBattleToItsEndDirectlyAndThroughALossyRelay) {
     test::TempDir dir;
     std::vector<Match> matches = {StartDirectMatch(dir), StartRelayedMatch(dir, "relayed", "11", "0.05", "0.03", "1", false)};

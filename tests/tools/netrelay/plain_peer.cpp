@@ -114,10 +114,23 @@ constexpr int kSide = 1, kOther = 0;
 
 Clock::time_point In(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
+// Where this side stands, on standard error each time it has moved on to
+// another step, and at most once a second within one: the tests judge it
+// stuck when it writes nothing new for long (ProgressWatch).
+void NoteProgress(const char* step, int count) {
+    static const char* lastStep = nullptr;
+    static Clock::time_point written;
+    if (step == lastStep && Clock::now() - written < std::chrono::seconds(1)) return;
+    std::fprintf(stderr, "progress %s %d\n", step, count);
+    lastStep = step;
+    written = Clock::now();
+}
+
 // Connecting: a connect packet a frame and one datagram read a frame, until
 // the other machine's connect packet comes.
 bool Connect() {
     for (int frame = 0; frame < 3000; ++frame) {
+        NoteProgress("connecting", frame);
         line.Send({kConnect, 0, 0});
         const std::optional<Packet> p = line.Poll();
         if (p && p->frame == kConnect) return true;
@@ -223,6 +236,7 @@ bool SelectMatch(SelectRules* rules) {
             line.Send({kInput, mine, 0});
         }
         if (counter % interval != interval - 1 || counter < interval) continue;
+        NoteProgress("select counter", counter);
         InputWord theirs = 0;
         if (ReceiveSelectWord(mine, false, &theirs) != Wait::WORD) return false;
         InputWord words[2];
@@ -240,6 +254,7 @@ bool SelectMatch(SelectRules* rules) {
 // time-out; a minute of either is a hang here.
 bool Handshake() {
     for (int tries = 0; tries < 2000; ++tries) {
+        NoteProgress("start handshake", tries);
         std::this_thread::sleep_for(std::chrono::milliseconds(32));
         line.Send({kStart, 0, 0});
         const std::optional<Packet> p = line.Poll();
@@ -388,6 +403,7 @@ int main(int argc, char** argv) {
     for (int frames = 0; frames < 9000 && sceneNumber == SCENE_BATTLE; ++frames) {
         if (sceneInitPending) SeedRandom(kStartUpSeed);
         const int32_t frame = sceneInitPending ? 0 : battleFrame;
+        NoteProgress("battle frame", frame);
         run.Press(0, BattleKeys(frame));
         if (frame % interval == interval - 1 && !lost) {
             const int32_t expected = frame - interval + 1;

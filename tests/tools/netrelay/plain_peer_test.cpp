@@ -21,12 +21,11 @@
 
 namespace {
 
-// A hang guard only: each peer ends by its own frame and time-out limits.
-constexpr auto kHangGuard = std::chrono::seconds(600);
-
 struct PlainMatch {
     Child relay, game, plain;
-    std::string gameHashes, plainHashes;
+    std::string gameHashes, plainHashes, gameLog, plainLog;
+    // Each peer's exit status, read once, when the match is finished.
+    int gameStatus = -1, plainStatus = -1;
 };
 
 // The relay's faults: a lossy line, unless `relayFaults` names others.
@@ -46,11 +45,24 @@ PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, co
     }
     match.gameHashes = dir.file(name + "_game_hashes.txt");
     match.plainHashes = dir.file(name + "_plain_hashes.txt");
+    match.gameLog = dir.file(name + "_game_log.txt");
+    match.plainLog = dir.file(name + "_plain_log.txt");
     match.game = Spawn({BATTLE_PEER_PATH, "--select", "0", "0", portA, slowLine, match.gameHashes,
                         dir.file(name + "_game.rpl")},
-                       dir.file(name + "_game.txt"), dir.file(name + "_game_log.txt"));
-    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule}, dir.file(name + "_plain.txt"));
+                       dir.file(name + "_game.txt"), match.gameLog);
+    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule}, dir.file(name + "_plain.txt"),
+                        match.plainLog);
     return match;
+}
+
+// Waits for both peers and the relay to end, as long as the peers keep
+// writing their progress (each ends by its own frame and time-out limits),
+// and keeps the peers' exit statuses.
+void FinishPlainMatch(PlainMatch& match) {
+    ProgressWatch watch({match.game.output, match.gameLog, match.plain.output, match.plainLog});
+    match.plainStatus = Wait(match.plain, watch);
+    match.gameStatus = Wait(match.game, watch);
+    Wait(match.relay, watch);
 }
 
 TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRelay) {
@@ -68,22 +80,17 @@ TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRela
     PlainMatch matches[kMatches];
     // Two matches at a time.
     for (int i = 0; i < kMatches; ++i) {
-        if (i >= 2) {
-            const auto previousDeadline = std::chrono::steady_clock::now() + kHangGuard;
-            Wait(matches[i - 2].plain, previousDeadline);
-            Wait(matches[i - 2].game, previousDeadline);
-        }
+        if (i >= 2) FinishPlainMatch(matches[i - 2]);
         matches[i] = StartPlainMatch(dir, cases[i].name, cases[i].seed, cases[i].slowLine, cases[i].copyRule);
     }
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    for (int i = kMatches - 2; i < kMatches; ++i) FinishPlainMatch(matches[i]);
     for (int i = 0; i < kMatches; ++i) {
         SCOPED_TRACE(cases[i].name);
         PlainMatch& m = matches[i];
         ASSERT_GT(m.game.pid, 0);
         ASSERT_GT(m.plain.pid, 0);
-        EXPECT_EQ(Wait(m.plain, deadline), 0) << ReadText(m.plain.output);
-        EXPECT_EQ(Wait(m.game, deadline), 0) << ReadText(m.game.output);
-        Wait(m.relay, deadline);
+        EXPECT_EQ(m.plainStatus, 0) << ReadText(m.plain.output);
+        EXPECT_EQ(m.gameStatus, 0) << ReadText(m.game.output);
         const std::string game = ReadText(m.game.output), plain = ReadText(m.plain.output);
         std::printf("%s: game: %splain: %srelay: %s", cases[i].name, game.c_str(), plain.c_str(),
                     ReadText(m.relay.output).c_str());

@@ -1,36 +1,38 @@
 // Two machines in one process, on a fake clock and fake sockets: the connect
-// step, the select exchange, the start handshake and a battle's first
-// exchanges, over thousands of seeded schedules of loss, duplication,
-// reordering, damage to any byte, delay, and a restart or kill of either
-// side at any moment; this game against itself, and against a peer built to
-// the packet format alone (each rule of its commands' copy fields).
+// step, the select exchange, the versus screen, the start handshake, a
+// battle's first exchanges and its end, over thousands of seeded schedules of
+// loss, duplication, reordering, damage to any byte, delay, a cut of the line,
+// and a restart or kill of either side at any moment; this game against
+// itself, and against a peer built to the packet format alone (each rule of
+// its commands' copy fields).
 //
-// Each machine runs on a thread of its own, but only one runs at a time: a
-// machine that waits on its socket or for its next frame hands over to the
-// scheduler, which moves the clock to the next event (a datagram's arrival
-// or a wait's end) and wakes the machine it is for. The game's network state
-// (its layer's and its exchange's records, and the input words) is swapped in
-// and out with the machine.
+// Each machine runs as a fibre on the test's one thread, and only one runs at
+// a time: a machine that waits on its socket, for its next frame or in its
+// message pump hands over to the scheduler, which moves the clock to the next
+// event (a datagram's arrival or a wait's end) and resumes the machine it is
+// for. The game's network state (its layer's and its exchange's records, and
+// the input words) is swapped in and out with the machine, and the program's
+// clock reads the fake one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
-#include <semaphore>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/devices/network.h"
 #include "game/flow/net_exchange.h"
 #include "game/flow/save_files.h"
 #include "platform/little_endian.h"
+#include "platform/system.h"
+#include "tests/support/fibre.h"
 
 namespace {
 
@@ -43,22 +45,45 @@ constexpr uint64_t kSimulationLimitMs = 240000;
 constexpr uint64_t kConnectGiveUpMs = 30000;
 constexpr int kSelectPeriodLimit = 400;
 constexpr int kBattleExchanges = 12;
+// The versus screen, which reads nothing, lasts up to this long.
+constexpr uint64_t kVersusMostMs = 3000;
+// A cut of the line at least this long may part the machines. Between two
+// copies of this game the select screen asks again twice a second, so its
+// three tries of 3 s (which may have begun before the cut) outlast a shorter
+// one. A plain peer asks only when a try has run out: a cut longer than a
+// try may take the requests of two tries, and the third then ends it.
+constexpr uint64_t kCutExcusedMs = 6000;
+constexpr uint64_t kPlainCutExcusedMs = 3000;
+// How far past its own limit a wait may end: a pump, a slice, a frame.
+constexpr uint64_t kWaitSlackMs = 200;
 // The most datagrams this game sends in any second of the fake clock: its own
 // pace, at most one a frame (the connect step's), a time-out's request with
-// the two samples sent again with it, and one more for each datagram it
-// received in that second.
+// the two samples sent again with it, and one more for each queue of like
+// datagrams it read in that second (a queue of stale ones is answered once).
 constexpr int kOwnPacePerSecond = 1000 / static_cast<int>(kFrameMs) + 1 + 3;
 
 struct Killed {};
 
+// To look into one schedule: NET_SIMULATION_SEED=n runs only that one, and
+// NET_SIMULATION_TRACE=1 prints each datagram sent (>) and read (<) on
+// standard error: the time, the machine, the six bytes and the length.
+const std::optional<uint32_t> onlySeed = [] {
+    const char* seed = std::getenv("NET_SIMULATION_SEED");
+    return seed ? std::optional<uint32_t>(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10))) : std::nullopt;
+}();
+const bool tracing = std::getenv("NET_SIMULATION_TRACE") != nullptr;
+
 // What a machine's run came to.
 struct Outcome {
     enum Kind { NONE, TITLE, BATTLE, KILLED, HUNG } kind = NONE;
-    uint32_t match = 0;         // the pairs of select words applied, hashed
-    uint32_t battle = 0;        // the pairs of battle words used, hashed
-    bool connected = false;     // the battle kept its peer to the end
+    bool everConnected = false;  // its connect step connected at least once
+    uint32_t match = 0;          // the pairs of select words applied, hashed
+    uint32_t battle = 0;         // the pairs of battle words used, hashed
+    bool connected = false;      // the battle kept its peer to the end
     std::optional<NetDialect> dialect;  // the peer's, as this game knew it at the connection
-    uint16_t gameTag = 0;       // this game's own
+    uint16_t gameTag = 0;        // this game's own
+    // The longest of this game's waits of each kind, on the fake clock.
+    uint64_t selectWaitMs = 0, handshakeMs = 0, exchangeMs = 0, endMs = 0;
 };
 
 uint32_t Mix(uint32_t hash, uint32_t value) { return (hash ^ value) * 16777619u; }
@@ -87,78 +112,108 @@ InputWord BattleWordOf(int side, int32_t frame) { return static_cast<InputWord>(
 struct Faults {
     double loss = 0, duplicate = 0, corrupt = 0;
     uint64_t delayMs = 0, jitterMs = 0;
-    // With a plain peer: the select screen's datagrams only delayed, in
-    // order, and no damage to a frame field (the plain format can tell
-    // neither a repeated or lost select word nor a damaged frame number).
+    // With a plain peer: no damage to a frame field (the plain format cannot
+    // tell a damaged frame number from a sound one).
     bool plainLine = false;
     // A kill or restart of one side, at a time (none when side < 0).
     int side = -1;
     bool restart = false;
     uint64_t atMs = 0;
+    // Every datagram either way is lost from cutAtMs for cutMs.
+    uint64_t cutAtMs = 0, cutMs = 0;
+    // What the window's message pump takes a call (the frame it presents).
+    uint64_t pumpMs = 0;
+    // Game tags drawn from so few values that they collide (0: all 65536).
+    uint32_t tagValues = 0;
+    uint64_t versusMs[2] = {};
+
+    // Whether the schedule may part the machines: a kill, a restart, or a cut
+    // longer than the waits allow.
+    bool Parting() const { return side >= 0 || cutMs >= (plainLine ? kPlainCutExcusedMs : kCutExcusedMs); }
 };
 
 class Simulation;
 
-// One machine: its inbox, its run's thread and the game state it keeps while
+// One machine: its inbox, its fibre and the game state it keeps while
 // another runs.
 struct Machine {
+    struct Arrival {
+        Bytes bytes;
+        uint64_t atMs;
+    };
     int index = 0;
     int incarnation = 0;
-    std::deque<std::pair<Bytes, uint64_t>> inbox;  // datagrams and their arrival
+    std::deque<Arrival> inbox;
     bool socketOpen = false;
-    bool started = false, blocked = false, finished = true, killRequested = false;
+    bool finished = true, killRequested = false;
     uint64_t wakeAtMs = 0;
     bool wakeOnArrival = false;
     NetLayerState layer;
     NetExchangeState exchange;
     InputWord words[2] = {};
-    std::map<uint64_t, int> sentPerSecond, receivedPerSecond;
-    std::thread thread;
-    std::binary_semaphore go{0};  // its turn
+    // Datagrams sent, and queues of like datagrams read, by second.
+    std::map<uint64_t, int> sentPerSecond, queuesPerSecond;
+    // The last datagram read: its first four bytes and when it was read.
+    uint32_t lastReadKey = 0;
+    uint64_t lastReadMs = UINT64_MAX;
+    test::Fibre* fibre = nullptr;
     Outcome outcome;
     std::vector<Outcome> earlier;  // of the incarnations before a restart
 };
 
 class SimSocket;
 
-class Simulation {
+class Simulation : public platform::Clock {
 public:
     Simulation(uint32_t seed, Faults faults, bool plainPeer, int copyRule, bool slowLine)
-        : random_(seed), faults_(faults), plainPeer_(plainPeer), copyRule_(copyRule), slowLine_(slowLine) {
-        for (int i = 0; i < 2; ++i) machines_[i].index = i;
+        : random_(seed), tags_(seed ^ 0x5EED7A65u), faults_(faults), plainPeer_(plainPeer), copyRule_(copyRule),
+          slowLine_(slowLine) {
+        // The machines' fibres serve every schedule in turn.
+        static test::Fibre fibres[2];
+        for (int i = 0; i < 2; ++i) {
+            machines_[i].index = i;
+            machines_[i].fibre = &fibres[i];
+        }
         decideAt_[0] = 2 + static_cast<int>(random_() % 8);
         decideAt_[1] = 2 + static_cast<int>(random_() % 8);
-    }
-    ~Simulation() {
-        for (Machine& m : machines_) {
-            if (m.thread.joinable()) m.thread.join();
-        }
     }
 
     // Runs the schedule to its end; false when it did not end in time.
     bool Run();
     const Machine& machine(int i) const { return machines_[i]; }
-    uint64_t now() const { return nowMs_; }
 
-    // For the machines' code, on their own threads.
+    // The program's clock while the simulation runs.
+    uint32_t Now() override { return static_cast<uint32_t>(nowMs_); }
+    void Sleep(uint32_t milliseconds) override { Block(running_, nowMs_ + milliseconds, false); }
+
+    // For the machines' code, on their fibres.
     void Transmit(int from, const uint8_t* data, size_t length);
     bool Arrived(int index) const {
         const Machine& m = machines_[index];
-        return !m.inbox.empty() && m.inbox.front().second <= nowMs_;
+        return !m.inbox.empty() && m.inbox.front().atMs <= nowMs_;
     }
+    // Takes the first datagram that has arrived, counting its queue.
+    Bytes Take(int index);
     // Hands over until `deadline`, or an arrival when `onArrival`.
     void Block(int index, uint64_t deadline, bool onArrival);
     Machine& self(int index) { return machines_[index]; }
-    uint64_t nowMs_ = 0;
+    uint64_t now() const { return nowMs_; }
 
 private:
     void Start(int index);
     void RunGame(Machine& m);
+    bool ConnectAndSelect(Machine& m, SelectModel& model);
     void RunPlain(Machine& m);
     void SwapState(Machine& m);
     void Resume(Machine& m);
+    void ApplyFault();
     uint64_t WakeTime(const Machine& m) const;
+    void Trace(int index, char way, const Bytes& datagram) const;
     bool NextAnyway(int index, uint64_t when) const;
+    uint16_t DrawTag() {
+        const uint32_t draw = tags_();
+        return static_cast<uint16_t>(faults_.tagValues ? draw % faults_.tagValues : draw);
+    }
     uint16_t CommandCopy() {
         switch (copyRule_) {
         case 0: return 0;
@@ -169,13 +224,15 @@ private:
     }
 
     std::mt19937 random_;
+    std::mt19937 tags_;  // the game tags, drawn as NetOpen draws them
     Faults faults_;
     bool plainPeer_;  // machine 1 speaks the plain format
     int copyRule_;
     bool slowLine_;
     int decideAt_[2];
     Machine machines_[2];
-    std::binary_semaphore back_{0};  // the scheduler's turn
+    int running_ = 0;
+    uint64_t nowMs_ = 0;
     bool faultApplied_ = false;
     friend class SimSocket;
 };
@@ -198,10 +255,7 @@ public:
     }
     int ReceiveFrom(void* buffer, size_t size, platform::Ipv4Endpoint* from) override {
         if (!IsOpen() || !sim_.Arrived(index_)) return -1;
-        Machine& m = sim_.self(index_);
-        const Bytes bytes = std::move(m.inbox.front().first);
-        m.inbox.pop_front();
-        ++m.receivedPerSecond[sim_.now() / 1000];
+        const Bytes bytes = sim_.Take(index_);
         std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
         if (from) *from = {platform::ParseIpv4Address("127.0.0.1"), 59999};
         return static_cast<int>(bytes.size());
@@ -219,24 +273,34 @@ private:
     int index_;
 };
 
-bool IsSelectDatagram(const Bytes& d) {
-    if (d.size() < NET_PACKET_SIZE) return false;
-    const NetPacket p = DecodeNetPacket(d.data());
-    return p.frame == NT_COMMAND_CONNECT || p.frame == NT_COMMAND_INPUT || (p.frame == NT_COMMAND_WRECK && p.value == 0);
+Bytes Simulation::Take(int index) {
+    Machine& m = machines_[index];
+    Machine::Arrival arrival = std::move(m.inbox.front());
+    m.inbox.pop_front();
+    Trace(index, '<', arrival.bytes);
+    // Like datagrams (the same first four bytes) that waited in the inbox
+    // together are one queue, owed one answer.
+    uint32_t key = 0;
+    std::memcpy(&key, arrival.bytes.data(), std::min<size_t>(4, arrival.bytes.size()));
+    const bool sameQueue = key == m.lastReadKey && m.lastReadMs != UINT64_MAX && arrival.atMs <= m.lastReadMs;
+    if (!sameQueue) ++m.queuesPerSecond[nowMs_ / 1000];
+    m.lastReadKey = key;
+    m.lastReadMs = nowMs_;
+    return std::move(arrival.bytes);
 }
 
 void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
     Machine& sender = machines_[from];
     ++sender.sentPerSecond[nowMs_ / 1000];
+    Trace(from, '>', Bytes(data, data + length));
     Machine& to = machines_[1 - from];
     Bytes bytes(data, data + length);
-    const bool spared = faults_.plainLine && IsSelectDatagram(bytes);
     const auto deliver = [&](Bytes copy) {
         uint64_t delay = faults_.delayMs;
-        if (!spared && faults_.jitterMs > 0) delay += random_() % (faults_.jitterMs + 1);
+        if (faults_.jitterMs > 0) delay += random_() % (faults_.jitterMs + 1);
         const uint64_t arrival = nowMs_ + delay;
         auto later = std::upper_bound(to.inbox.begin(), to.inbox.end(), arrival,
-                                      [](uint64_t t, const auto& d) { return t < d.second; });
+                                      [](uint64_t t, const Machine::Arrival& a) { return t < a.atMs; });
         to.inbox.insert(later, {std::move(copy), arrival});
     };
     const double lose = std::uniform_real_distribution<double>(0, 1)(random_);
@@ -244,11 +308,8 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
     const double damage = std::uniform_real_distribution<double>(0, 1)(random_);
     const uint32_t flip = random_();
     if (!to.socketOpen) return;
-    if (spared) {
-        deliver(bytes);
-        return;
-    }
     if (lose < faults_.loss) return;
+    if (nowMs_ >= faults_.cutAtMs && nowMs_ < faults_.cutAtMs + faults_.cutMs) return;
     if (damage < faults_.corrupt && !bytes.empty()) {
         const size_t first = faults_.plainLine ? 2 : 0;  // past the frame field
         const size_t at = first + flip % (bytes.size() - first);
@@ -267,8 +328,15 @@ void Simulation::SwapState(Machine& m) {
 
 uint64_t Simulation::WakeTime(const Machine& m) const {
     uint64_t t = m.wakeAtMs;
-    if (m.wakeOnArrival && !m.inbox.empty()) t = std::min(t, std::max(m.inbox.front().second, nowMs_));
+    if (m.wakeOnArrival && !m.inbox.empty()) t = std::min(t, std::max(m.inbox.front().atMs, nowMs_));
     return t;
+}
+
+void Simulation::Trace(int index, char way, const Bytes& d) const {
+    if (!tracing || d.size() < NET_PACKET_SIZE) return;
+    const NetPacket p = DecodeNetPacket(d.data());
+    std::fprintf(stderr, "%6llu %d%c %6d %04x %04x  %zu bytes\n", static_cast<unsigned long long>(nowMs_), index, way,
+                 p.frame, p.value, p.valueCopy, d.size());
 }
 
 // Whether the scheduler would pick machine `index`, waking at `when`, next:
@@ -293,22 +361,18 @@ void Simulation::Block(int index, uint64_t deadline, bool onArrival) {
         return;
     }
     SwapState(m);
-    m.blocked = true;
-    back_.release();
-    m.go.acquire();
-    m.blocked = false;
+    m.fibre->Yield();
     SwapState(m);
     if (m.killRequested) throw Killed{};
 }
 
 void Simulation::Resume(Machine& m) {
-    m.go.release();
-    back_.acquire();
+    running_ = m.index;
+    m.fibre->Resume();
 }
 
 void Simulation::Start(int index) {
     Machine& m = machines_[index];
-    if (m.thread.joinable()) m.thread.join();
     m.inbox.clear();
     m.layer = {};
     m.exchange = {};
@@ -316,13 +380,10 @@ void Simulation::Start(int index) {
     m.layer.socketFactory = [this, index] { return std::make_unique<SimSocket>(*this, index); };
     m.finished = false;
     m.killRequested = false;
-    m.blocked = true;  // waits for its first turn
     m.wakeAtMs = nowMs_;
     m.wakeOnArrival = false;
     m.outcome = {};
-    m.thread = std::thread([this, &m] {
-        m.go.acquire();
-        m.blocked = false;
+    m.fibre->Start([this, &m] {
         SwapState(m);
         try {
             if (plainPeer_ && m.index == 1) RunPlain(m);
@@ -334,11 +395,35 @@ void Simulation::Start(int index) {
         m.socketOpen = false;
         SwapState(m);
         m.finished = true;
-        back_.release();
     });
 }
 
+void Simulation::ApplyFault() {
+    faultApplied_ = true;
+    nowMs_ = std::max(nowMs_, faults_.atMs);
+    Machine& victim = machines_[faults_.side];
+    if (!victim.finished) {
+        victim.killRequested = true;
+        Resume(victim);
+    }
+    victim.socketOpen = false;
+    victim.inbox.clear();
+    if (faults_.restart) {
+        victim.earlier.push_back(victim.outcome);
+        ++victim.incarnation;
+        Start(faults_.side);
+    }
+}
+
 bool Simulation::Run() {
+    struct OwnClock {
+        explicit OwnClock(platform::Clock* clock) { platform::SetClock(clock); }
+        ~OwnClock() { platform::SetClock(nullptr); }
+    } clock(this);
+    SetNetGameTagSource([this] { return DrawTag(); });
+    struct TagSourceBack {
+        ~TagSourceBack() { SetNetGameTagSource(nullptr); }
+    } tagSourceBack;
     Start(0);
     Start(1);
     for (;;) {
@@ -354,20 +439,7 @@ bool Simulation::Run() {
         }
         if (!next) return true;
         if (faults_.side >= 0 && !faultApplied_ && faults_.atMs <= when) {
-            faultApplied_ = true;
-            nowMs_ = std::max(nowMs_, faults_.atMs);
-            Machine& victim = machines_[faults_.side];
-            if (!victim.finished) {
-                victim.killRequested = true;
-                Resume(victim);
-            }
-            victim.socketOpen = false;
-            victim.inbox.clear();
-            if (faults_.restart) {
-                victim.earlier.push_back(victim.outcome);
-                ++victim.incarnation;
-                Start(faults_.side);
-            }
+            ApplyFault();
             continue;
         }
         nowMs_ = std::max(nowMs_, when);
@@ -375,7 +447,6 @@ bool Simulation::Run() {
             for (Machine& m : machines_) {
                 if (m.finished) continue;
                 m.killRequested = true;
-                m.outcome.kind = Outcome::HUNG;
                 Resume(m);
                 m.outcome.kind = Outcome::HUNG;
             }
@@ -385,7 +456,41 @@ bool Simulation::Run() {
     }
 }
 
-// This game, as its network screen, handshake and battle run it.
+// The connect step and the select screen, started over when the peer
+// restarts; false when this side leaves for the title.
+bool Simulation::ConnectAndSelect(Machine& m, SelectModel& model) {
+    const auto frame = [this, &m] { Block(m.index, nowMs_ + kFrameMs, false); };
+    const int n = static_cast<int>(netSendInterval);
+    const uint64_t startMs = nowMs_;
+    for (;;) {
+        // The connect step, a poll a frame.
+        while (PollNetConnect() != NetConnect::CONNECTED) {
+            if (nowMs_ - startMs > kConnectGiveUpMs) return false;
+            frame();
+        }
+        m.outcome.everConnected = true;
+        m.outcome.dialect = netExchange.netPeerDialect;
+        model = {};
+        bool restarted = false;
+        for (int period = 1; period <= kSelectPeriodLimit && !model.Done(); ++period) {
+            SendSelectWord(SelectWordOf(m.index, period, decideAt_[m.index]));
+            for (int i = 0; i < n - 1; ++i) frame();
+            const uint64_t waitMs = nowMs_;
+            ReceiveSelectInput(false);
+            m.outcome.selectWaitMs = std::max(m.outcome.selectWaitMs, nowMs_ - waitMs);
+            if (netSelectPeerRestarted) {
+                restarted = true;
+                break;
+            }
+            if (!netConnected) return false;
+            model.Apply(inputWords[0], inputWords[1]);
+            frame();
+        }
+        if (!restarted) return model.Done();
+    }
+}
+
+// This game, as its network screen, versus screen, handshake and battle run it.
 void Simulation::RunGame(Machine& m) {
     std::memset(&config, 0, sizeof config);
     std::strcpy(config.peerHost, "127.0.0.1");
@@ -393,54 +498,34 @@ void Simulation::RunGame(Machine& m) {
     config.localSide = m.index;
     config.slowLine = slowLine_;
     NetOpen();
-    netGameTag = static_cast<uint16_t>(0x100 * (m.index + 1) + m.incarnation);
     m.outcome.gameTag = netGameTag;
     const int remote = 1 - m.index;
     const auto frame = [this, &m] { Block(m.index, nowMs_ + kFrameMs, false); };
+    const auto pump = [this, &m] {
+        if (faults_.pumpMs > 0) Block(m.index, nowMs_ + faults_.pumpMs, false);
+        return true;
+    };
+    const auto timed = [this](uint64_t* longest, const auto& wait) {
+        const uint64_t startMs = nowMs_;
+        wait();
+        *longest = std::max(*longest, nowMs_ - startMs);
+    };
     const int32_t n = static_cast<int32_t>(netSendInterval);
-    const uint64_t startMs = nowMs_;
     SelectModel model;
-    for (;;) {
-        // The connect step, a poll a frame.
-        while (PollNetConnect() != NetConnect::CONNECTED) {
-            if (nowMs_ - startMs > kConnectGiveUpMs) {
-                m.outcome.kind = Outcome::TITLE;
-                return;
-            }
-            frame();
-        }
-        m.outcome.dialect = netExchange.netPeerDialect;
-        model = {};
-        bool restarted = false;
-        for (int period = 1; period <= kSelectPeriodLimit && !model.Done(); ++period) {
-            SendSelectWord(SelectWordOf(m.index, period, decideAt_[m.index]));
-            for (int i = 0; i < n - 1; ++i) frame();
-            ReceiveSelectInput(false);
-            if (netSelectPeerRestarted) {
-                restarted = true;
-                break;
-            }
-            if (!netConnected) {
-                m.outcome.kind = Outcome::TITLE;
-                return;
-            }
-            model.Apply(inputWords[0], inputWords[1]);
-            frame();
-        }
-        if (!restarted) break;
-    }
-    if (!model.Done()) {
+    if (!ConnectAndSelect(m, model)) {
         m.outcome.kind = Outcome::TITLE;
         return;
     }
+    m.outcome.gameTag = netGameTag;
     m.outcome.match = model.match;
     m.outcome.kind = Outcome::BATTLE;
-    RunStartHandshake([] { return true; });
+    Block(m.index, nowMs_ + faults_.versusMs[m.index], false);
+    timed(&m.outcome.handshakeMs, [&] { RunStartHandshake(pump); });
     uint32_t battle = 2166136261u;
     for (int32_t f = 0; f < kBattleExchanges * n; ++f) {
         if (f % n == 0) SendInputSample(f, BattleWordOf(m.index, f));
         if (netConnected && f % n == n - 1) {
-            ExchangeNetInput(remote, f, 0);
+            timed(&m.outcome.exchangeMs, [&] { ExchangeNetInput(remote, f, 0); });
             InputWord pair[2];
             pair[m.index] = BattleWordOf(m.index, f - n + 1);
             pair[remote] = inputWords[remote];
@@ -450,7 +535,7 @@ void Simulation::RunGame(Machine& m) {
     }
     m.outcome.connected = netConnected != 0;
     m.outcome.battle = battle;
-    if (netConnected) AnswerResendRequestsUntilSilent([] { return true; });
+    if (netConnected) timed(&m.outcome.endMs, [&] { AnswerResendRequestsUntilSilent(pump); });
 }
 
 // A peer built to the packet format alone: six bytes read of each datagram,
@@ -489,6 +574,7 @@ void Simulation::RunPlain(Machine& m) {
         }
         frame();
     }
+    m.outcome.everConnected = true;
     SelectModel model;
     for (int period = 1; period <= kSelectPeriodLimit && !model.Done(); ++period) {
         const InputWord mine = SelectWordOf(m.index, period, decideAt_[m.index]);
@@ -518,6 +604,7 @@ void Simulation::RunPlain(Machine& m) {
     }
     m.outcome.match = model.match;
     m.outcome.kind = Outcome::BATTLE;
+    Block(m.index, nowMs_ + faults_.versusMs[m.index], false);
     const uint64_t handshakeMs = nowMs_;
     const auto hung = [&] { return nowMs_ - handshakeMs > 60000; };
     for (;;) {
@@ -581,23 +668,44 @@ void Simulation::RunPlain(Machine& m) {
     }
 }
 
+// This game's waits each end within their limits, and its sends keep their bound.
+std::string JudgeOwnConduct(const Machine& m) {
+    const Outcome& o = m.outcome;
+    const std::string who = "machine " + std::to_string(m.index);
+    if (o.kind == Outcome::HUNG) return who + " waited without end";
+    struct Limit {
+        const char* wait;
+        uint64_t tookMs, limitMs;
+    } limits[] = {
+        {"a select wait", o.selectWaitMs, uint64_t{NET_SELECT_WAIT_MS} * NET_SELECT_TIMEOUTS},
+        {"the start handshake", o.handshakeMs, uint64_t{NET_HANDSHAKE_SILENCE_MS} + NET_BATTLE_WAIT_MS},
+        {"a battle exchange", o.exchangeMs, uint64_t{NET_BATTLE_WAIT_MS} * NET_BATTLE_TIMEOUTS},
+        {"the battle's end", o.endMs, uint64_t{NET_END_WAIT_LIMIT_MS}},
+    };
+    for (const Limit& limit : limits) {
+        if (limit.tookMs > limit.limitMs + kWaitSlackMs) {
+            return who + ": " + limit.wait + " took " + std::to_string(limit.tookMs) + " ms";
+        }
+    }
+    for (const auto& [second, sent] : m.sentPerSecond) {
+        const auto queues = m.queuesPerSecond.find(second);
+        const int answered = queues == m.queuesPerSecond.end() ? 0 : queues->second;
+        if (sent > kOwnPacePerSecond + answered) {
+            return who + " sent " + std::to_string(sent) + " in second " + std::to_string(second) + " for " +
+                   std::to_string(answered) + " queues read";
+        }
+    }
+    return "";
+}
+
 // The outcome of both machines' last runs, judged: empty when sound.
 std::string Judge(const Simulation& sim, const Faults& faults, bool plainPeer) {
     const Outcome& a = sim.machine(0).outcome;
     const Outcome& b = sim.machine(1).outcome;
     for (int i = 0; i < 2; ++i) {
-        const Outcome& o = sim.machine(i).outcome;
-        if (o.kind == Outcome::NONE) return "a machine has no outcome";
-        const bool plain = plainPeer && i == 1;
-        if (o.kind == Outcome::HUNG && !(plain && faults.side == 0)) return "a machine waited without end";
-        for (const auto& [second, sent] : sim.machine(i).sentPerSecond) {
-            const auto received = sim.machine(i).receivedPerSecond.find(second);
-            const int answered = received == sim.machine(i).receivedPerSecond.end() ? 0 : received->second;
-            if (!plain && sent > kOwnPacePerSecond + answered) {
-                return "machine " + std::to_string(i) + " sent " + std::to_string(sent) + " in second " +
-                       std::to_string(second);
-            }
-        }
+        if (sim.machine(i).outcome.kind == Outcome::NONE) return "a machine has no outcome";
+        if (plainPeer && i == 1) continue;
+        if (std::string own = JudgeOwnConduct(sim.machine(i)); !own.empty()) return own;
     }
     // Both connected to each other: each knows the other's dialect.
     const auto knows = [&](const Outcome& self, const Outcome& peer, bool peerPlain) {
@@ -607,22 +715,35 @@ std::string Judge(const Simulation& sim, const Faults& faults, bool plainPeer) {
     const bool bothBattled = a.kind == Outcome::BATTLE && b.kind == Outcome::BATTLE;
     if (bothBattled && !knows(a, b, plainPeer)) return "the dialects differ";
     if (bothBattled && !plainPeer && !knows(b, a, false)) return "the dialects differ";
-    if (bothBattled && a.match != b.match) return "different matches";
     if (bothBattled && a.connected && b.connected && a.battle != b.battle) return "different battles";
-    const bool fault = faults.side >= 0;
-    if (!fault && a.kind != b.kind) {
-        // One machine left with a match, the other for the title: only when
-        // the first then gave its peer up in the handshake or battle.
-        const Outcome& left = a.kind == Outcome::BATTLE ? a : b;
-        if (left.connected) return "one left with a match, the other for the title";
+    if (plainPeer) {
+        // A repeated or lost select word cannot be told from the next in the
+        // plain format, so the two screens may choose apart; this game then
+        // ends its part by its own waits (judged above) and never plays a
+        // connected battle alone.
+        const bool bPlayed = (b.kind == Outcome::BATTLE && b.connected) || b.kind == Outcome::KILLED;
+        if (a.kind == Outcome::BATTLE && a.connected && !bPlayed && !faults.Parting()) {
+            return "a connected battle played alone";
+        }
+        const bool oneBattled = (a.kind == Outcome::BATTLE) != (b.kind == Outcome::BATTLE);
+        const bool apart = oneBattled || (bothBattled && a.match != b.match);
+        if (apart && a.everConnected && b.everConnected) return "";
+    } else if (bothBattled && a.match != b.match) {
+        return "different matches";
     }
-    if (!fault && bothBattled && a.connected != b.connected) return "one battle lost its peer, the other did not";
+    if (faults.Parting()) return "";
+    // Nothing parted them: both connect, choose the same match and play the
+    // whole battle together.
+    if (!a.everConnected || !b.everConnected) return "a machine stayed connecting";
+    if (a.kind == Outcome::TITLE && b.kind == Outcome::TITLE) return "both went back to the title";
+    if (!plainPeer && a.kind != b.kind) return "one left with a match, the other for the title";
+    if (bothBattled && !(a.connected && b.connected)) return "a battle lost its peer";
     return "";
 }
 
 std::string Describe(const Outcome& o) {
     switch (o.kind) {
-    case Outcome::TITLE: return "title";
+    case Outcome::TITLE: return o.everConnected ? "title" : "title, never connected";
     case Outcome::BATTLE: return o.connected ? "battle" : "disconnected battle";
     case Outcome::KILLED: return "killed";
     case Outcome::HUNG: return "hung";
@@ -636,37 +757,56 @@ struct Tally {
     int maxSentPerSecond = 0;
 };
 
+// The faults of schedule `seed`.
+Faults DrawFaults(uint32_t seed, bool plainPeer, bool* slowLine, uint32_t* event) {
+    std::mt19937 random(seed);
+    const auto chance = [&random](double most) { return std::uniform_real_distribution<double>(0, most)(random); };
+    Faults faults;
+    faults.loss = chance(0.08);
+    faults.duplicate = chance(0.1);
+    faults.corrupt = chance(0.05);
+    faults.delayMs = random() % 40;
+    faults.jitterMs = random() % 30;
+    faults.plainLine = plainPeer;
+    *event = random() % 4;  // none, kill, restart, a cut of the line
+    if (*event == 1 || *event == 2) {
+        faults.side = static_cast<int>(random() % 2);
+        // Neither side of a plain exchange can see the other start anew
+        // (its datagrams carry no tag of the run): only kills then.
+        faults.restart = *event == 2 && !plainPeer;
+        faults.atMs = random() % 12000;
+    }
+    *slowLine = random() % 2 != 0;
+    if (*event == 3) {
+        faults.cutAtMs = random() % 12000;
+        faults.cutMs = 100 + random() % 12000;
+    }
+    faults.pumpMs = random() % 2 ? random() % 21 : 0;
+    faults.tagValues = random() % 4 == 0 ? 3 : 0;
+    for (uint64_t& versus : faults.versusMs) versus = random() % (kVersusMostMs + 1);
+    return faults;
+}
+
 void RunSchedules(const char* name, bool plainPeer, int copyRule, int count, uint32_t firstSeed, Tally& tally) {
     for (int k = 0; k < count; ++k) {
         const uint32_t seed = firstSeed + static_cast<uint32_t>(k);
-        std::mt19937 random(seed);
-        const auto chance = [&random](double most) { return std::uniform_real_distribution<double>(0, most)(random); };
-        Faults faults;
-        faults.loss = chance(0.08);
-        faults.duplicate = chance(0.1);
-        faults.corrupt = chance(0.05);
-        faults.delayMs = random() % 40;
-        faults.jitterMs = random() % 30;
-        faults.plainLine = plainPeer;
-        const uint32_t event = random() % 4;  // none, kill, restart, none
-        if (event == 1 || event == 2) {
-            faults.side = static_cast<int>(random() % 2);
-            // Neither side of a plain exchange can see the other start anew
-            // (its datagrams carry no tag of the run): only kills then.
-            faults.restart = event == 2 && !plainPeer;
-            faults.atMs = random() % 12000;
-        }
-        const bool slowLine = random() % 2 != 0;
+        if (onlySeed && seed != *onlySeed) continue;
+        bool slowLine = false;
+        uint32_t event = 0;
+        const Faults faults = DrawFaults(seed, plainPeer, &slowLine, &event);
         Simulation sim(seed, faults, plainPeer, copyRule, slowLine);
         const bool ended = sim.Run();
         const std::string verdict = ended ? Judge(sim, faults, plainPeer) : "did not end";
         EXPECT_EQ(verdict, "") << name << " seed " << seed << " loss " << faults.loss << " duplicate " << faults.duplicate
                                << " corrupt " << faults.corrupt << " event " << event << " side " << faults.side
-                               << " at " << faults.atMs << " slow " << slowLine << ": "
-                               << Describe(sim.machine(0).outcome) << " / " << Describe(sim.machine(1).outcome);
+                               << " at " << faults.atMs << " cut " << faults.cutAtMs << "+" << faults.cutMs
+                               << " pump " << faults.pumpMs << " tags " << faults.tagValues << " slow " << slowLine
+                               << ": " << Describe(sim.machine(0).outcome) << " / "
+                               << Describe(sim.machine(1).outcome);
         ++tally.schedules;
         std::string key = Describe(sim.machine(0).outcome) + " / " + Describe(sim.machine(1).outcome);
         if (faults.side >= 0) key += faults.restart ? " (a restart)" : " (a kill)";
+        if (faults.cutMs > 0) key += faults.side < 0 && faults.Parting() ? " (a long cut)" : " (a short cut)";
         ++tally.outcomes[key];
         for (int i = 0; i < 2; ++i) {
             for (const auto& [second, sent] : sim.machine(i).sentPerSecond) {
@@ -676,29 +816,33 @@ void RunSchedules(const char* name, bool plainPeer, int copyRule, int count, uin
     }
 }
 
-void Print(const char* name, const Tally& tally) {
-    std::printf("%s: %d schedules; most datagrams sent by this game in one second: %d\n", name, tally.schedules,
-                tally.maxSentPerSecond);
+void Print(const std::string& name, const Tally& tally) {
+    std::printf("%s: %d schedules; most datagrams sent by this game in one second: %d\n", name.c_str(),
+                tally.schedules, tally.maxSentPerSecond);
     for (const auto& [outcome, count] : tally.outcomes) std::printf("  %5d  %s\n", count, outcome.c_str());
 }
 
 TEST(NetSimulation, TwoCopiesOfThisGameAgreeUnderEveryFault) {
     Tally tally;
-    testing::internal::CaptureStderr();  // the silent-peer hints of lost connect steps
-    RunSchedules("game-game", false, 0, 2000, 1000, tally);
-    testing::internal::GetCapturedStderr();
+    if (!tracing) testing::internal::CaptureStderr();  // the silent-peer hints of lost connect steps
+    RunSchedules("game-game", false, 0, 8000, 1000, tally);
+    if (!tracing) testing::internal::GetCapturedStderr();
     Print("game-game", tally);
 }
 
-TEST(NetSimulation, APlainPeerOfEachCopyRulePlaysTheSameMatch) {
-    const char* rules[] = {"copy 0", "copy 0xFFFF", "copy 0x1234", "copy random"};
-    for (int rule = 0; rule < 4; ++rule) {
-        Tally tally;
-        testing::internal::CaptureStderr();
-        RunSchedules(rules[rule], true, rule, 500, 50000 + 1000 * static_cast<uint32_t>(rule), tally);
-        testing::internal::GetCapturedStderr();
-        Print((std::string("game-plain, ") + rules[rule]).c_str(), tally);
-    }
+// Each copy rule of the plain peer's commands, a test each, so they run side by side.
+class PlainPeerSimulation : public testing::TestWithParam<int> {};
+
+TEST_P(PlainPeerSimulation, PlaysTheSameMatch) {
+    static const char* const rules[] = {"copy 0", "copy 0xFFFF", "copy 0x1234", "copy random"};
+    const int rule = GetParam();
+    Tally tally;
+    if (!tracing) testing::internal::CaptureStderr();
+    RunSchedules(rules[rule], true, rule, 2000, 50000 + 10000 * static_cast<uint32_t>(rule), tally);
+    if (!tracing) testing::internal::GetCapturedStderr();
+    Print(std::string("game-plain, ") + rules[rule], tally);
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyRules, PlainPeerSimulation, testing::Range(0, 4));
 
 }  // namespace
