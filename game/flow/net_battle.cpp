@@ -402,13 +402,25 @@ void SyncPlayerInput(int side, const SyncFrame& frame, SyncPlayerRecord& record)
 
 void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) {
     uint32_t left = NET_END_WAIT_LIMIT_MS;
-    uint32_t quiet = NET_END_SILENCE_MS;  // left until the peer counts as silent
+    uint32_t quiet = NET_END_SILENCE_MS;  // left until the peer counts as satisfied
+    // A plain peer closes its socket at its battle's end and says nothing
+    // more: its silence is all there is to go by. A copy of this game sends
+    // its last samples again at its own end, and asks for what it lacks a
+    // wait after each request: until such a sample has come a wait after
+    // the last request, its silence may be a cut line eating its requests,
+    // and only the battle's own silence limit ends the wait.
+    const bool tagged = netExchange.netPeerDialect && netExchange.netPeerDialect->tagged();
+    bool satisfied = !tagged;
+    std::optional<uint32_t> lastRequestMs;
+    const auto pass = [&left, &quiet, &satisfied](uint32_t ms) {
+        left -= std::min(left, ms);
+        if (satisfied) quiet -= std::min(quiet, ms);
+    };
     ResendLastSamples();
     bool resentAgain = false;  // once more after a second, when the peer's first request could have come
     uint32_t pumped = 0;
     while (left > 0 && quiet > 0 && NetIsOpen() && PumpCounted(pumpMessages, &pumped)) {
-        left -= std::min(left, pumped);
-        quiet -= std::min(quiet, pumped);
+        pass(pumped);
         if (left == 0 || quiet == 0) break;
         const uint32_t waited = NET_END_WAIT_LIMIT_MS - left;
         if (!resentAgain && waited >= NET_BATTLE_WAIT_MS) {
@@ -421,9 +433,15 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) 
         uint32_t remaining = slice;
         NetDatagram datagram;
         const bool read = ReceiveNetDatagram(&datagram, &remaining);
-        left -= slice - remaining;
-        quiet -= slice - remaining;
-        const bool peers = read && datagram.kind != NetDatagramKind::DAMAGED && PeerDialect(datagram).Speaks(datagram);
-        if (peers && AnswerResendRequest(datagram.packet)) quiet = NET_END_SILENCE_MS;
+        pass(slice - remaining);
+        if (!read || datagram.kind == NetDatagramKind::DAMAGED || !PeerDialect(datagram).Speaks(datagram)) continue;
+        const uint32_t now = NET_END_WAIT_LIMIT_MS - left;
+        if (AnswerResendRequest(datagram.packet)) {
+            quiet = NET_END_SILENCE_MS;
+            satisfied = !tagged;
+            lastRequestMs = now;
+        } else if (datagram.packet.frame >= 0 && (!lastRequestMs || now - *lastRequestMs >= NET_BATTLE_RESEND_MS)) {
+            satisfied = true;  // not the samples sent with a request
+        }
     }
 }

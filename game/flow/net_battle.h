@@ -39,9 +39,13 @@ void SendInputSample(int32_t battleFrame, InputWord sample);
 // again at once and after a second, unasked, and answers the peer's resend
 // requests from the samples sent until no request has come for
 // NET_END_SILENCE_MS, so both machines finish the battle on the same words.
-// Other packets (a peer back on its select screen sends one a frame) do not
-// prolong it; it waits NET_END_WAIT_LIMIT_MS at most, and calls
-// `pumpMessages` between short waits, ending early when that returns false.
+// Towards a copy of this game that silence counts only once the peer has
+// shown that it has everything: one of its samples has come, not with a
+// request (a wait after its last); until then a cut line may be eating its
+// requests. Other packets (a peer back on its select screen sends one a
+// frame) do not prolong it; it waits NET_END_WAIT_LIMIT_MS at most (the
+// peer's battle gives up by then), and calls `pumpMessages` between short
+// waits, ending early when that returns false.
 void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages);
 
 // The exchange of one side on frames with battleFrame mod N = N - 1: the local

@@ -433,7 +433,9 @@ TEST_F(NetExchange, AWaitSendsOneRequestAWaitAndOneAnswerARequestWhateverComes) 
                 const NetPacket& p = sent[i];
                 const uint64_t at = net().sent[before + i].timeMs;
                 if (p.frame == NT_COMMAND_WRECK || p.frame == NT_COMMAND_BROKEN) {
-                    if (requests++ > 0) EXPECT_GE(at - lastRequestMs, waitMs) << "at " << at;
+                    if (requests++ > 0) {
+                        EXPECT_GE(at - lastRequestMs, waitMs) << "at " << at;
+                    }
                     lastRequestMs = at;
                     ASSERT_LE(i + 2, sent.size() - 1);
                     EXPECT_EQ(sent[i + 1], lastTwo[0]);
@@ -515,7 +517,11 @@ class BattleEndWait : public NetExchange {
 protected:
     void SetUp() override {
         NetExchange::SetUp();
-        Open(0, 0);
+        OpenWithSamples(false);
+    }
+    // The battle has sampled frames 0 to 4 and taken the peer's words.
+    void OpenWithSamples(bool taggedPeer) {
+        Open(0, 0, taggedPeer);
         for (int32_t f = 0; f <= 4; f += 2) SendInputSample(f, LocalWord(f));
         net().sent.clear();
     }
@@ -561,6 +567,41 @@ TEST_F(BattleEndWait, TheLastRequestsAreAnsweredUntilThePeerIsSatisfied) {
     EXPECT_EQ(SentAt(net(), 300), (std::vector<NetPacket>{Plain(4, LocalWord(4))}));
     EXPECT_EQ(SentAt(net(), 1300), (std::vector<NetPacket>{Plain(2, LocalWord(2))}));
     EXPECT_TRUE(SentAt(net(), 1400).empty());
+}
+
+// A copy of this game sends its last samples again at its own end; until one
+// has come (and not with a request, a wait after the last), the peer may
+// still be waiting for this side's last sample behind a cut line, and its
+// requests are answered up to the battle's silence limit.
+TEST_F(BattleEndWait, WaitsForACopyToShowItHasEverything) {
+    const NetPacket request = {NT_COMMAND_WRECK, 4, 0};
+    const NetPacket peerLast = Plain(4, PeerWord(4));
+    const struct {
+        const char* name;
+        std::vector<std::pair<NetPacket, uint64_t>> peer;
+        uint64_t endsAtMs;
+        uint64_t answeredAtMs;  // a request answered then (0: none)
+    } cases[] = {
+        {"the peer at its end at once", {{peerLast, 30}}, 30 + NET_END_SILENCE_MS, 0},
+        {"nothing comes", {}, NET_END_WAIT_LIMIT_MS, 0},
+        {"a cut longer than the quiet, then the peer's request and its end",
+         {{request, 3700}, {peerLast, 3700}, {peerLast, 3760}, {peerLast, 4760}},
+         4760 + NET_END_SILENCE_MS, 3700},
+        {"the samples sent with a request, then a cut",
+         {{request, 300}, {peerLast, 300}, {peerLast, 350}},
+         NET_END_WAIT_LIMIT_MS, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        OpenWithSamples(true);
+        for (const auto& [packet, at] : c.peer) Deliver(packet, at);
+        EXPECT_EQ(Wait(), c.endsAtMs);
+        if (c.answeredAtMs) {
+            EXPECT_EQ(SentAt(net(), c.answeredAtMs), (std::vector<NetPacket>{Plain(4, LocalWord(4))}));
+        }
+        EXPECT_EQ(SentCommands(NT_COMMAND_WRECK).size(), 0u);
+    }
 }
 
 TEST_F(BattleEndWait, APeerThatKeepsAskingIsAnsweredUntilTheCap) {
