@@ -6,13 +6,9 @@
 // itself, and against a peer built to the packet format alone (each rule of
 // its commands' copy fields).
 //
-// Each machine runs as a fibre on the test's one thread, and only one runs at
-// a time: a machine that waits on its socket, for its next frame or in its
-// message pump hands over to the scheduler, which moves the clock to the next
-// event (a datagram's arrival or a wait's end) and resumes the machine it is
-// for. The game's network state (its layer's and its exchange's records, and
-// the input words) is swapped in and out with the machine, and the program's
-// clock reads the fake one.
+// Each machine runs as a fibre on the test's one thread (test::NetMachines):
+// a machine that waits on its socket, for its next frame or in its message
+// pump hands over, and the clock moves to the next event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +28,7 @@
 #include "game/flow/save_files.h"
 #include "platform/little_endian.h"
 #include "platform/system.h"
-#include "tests/support/fibre.h"
+#include "tests/support/net_machines.h"
 
 namespace {
 
@@ -132,84 +128,53 @@ struct Faults {
     bool Parting() const { return side >= 0 || cutMs >= (plainLine ? kPlainCutExcusedMs : kCutExcusedMs); }
 };
 
-class Simulation;
-
-// One machine: its inbox, its fibre and the game state it keeps while
-// another runs.
-struct Machine {
-    struct Arrival {
-        Bytes bytes;
-        uint64_t atMs;
-    };
+// What the simulation keeps of one machine beside its network state.
+struct Record {
     int index = 0;
     int incarnation = 0;
-    std::deque<Arrival> inbox;
-    bool socketOpen = false;
-    bool finished = true, killRequested = false;
-    uint64_t wakeAtMs = 0;
-    bool wakeOnArrival = false;
-    NetLayerState layer;
-    NetExchangeState exchange;
-    InputWord words[2] = {};
+    bool killRequested = false;
     // Datagrams sent, and queues of like datagrams read, by second.
     std::map<uint64_t, int> sentPerSecond, queuesPerSecond;
     // The last datagram read: its first four bytes and when it was read.
     uint32_t lastReadKey = 0;
     uint64_t lastReadMs = UINT64_MAX;
-    test::Fibre* fibre = nullptr;
     Outcome outcome;
     std::vector<Outcome> earlier;  // of the incarnations before a restart
 };
 
-class SimSocket;
-
-class Simulation : public platform::Clock {
+class Simulation final : public test::NetMachines {
 public:
     Simulation(uint32_t seed, Faults faults, bool plainPeer, int copyRule, bool slowLine)
         : random_(seed), tags_(seed ^ 0x5EED7A65u), faults_(faults), plainPeer_(plainPeer), copyRule_(copyRule),
           slowLine_(slowLine) {
-        // The machines' fibres serve every schedule in turn.
-        static test::Fibre fibres[2];
-        for (int i = 0; i < 2; ++i) {
-            machines_[i].index = i;
-            machines_[i].fibre = &fibres[i];
-        }
+        for (int i = 0; i < 2; ++i) records_[i].index = i;
+        machine(1).gameState = !plainPeer;  // the plain peer keeps no game state
+        limitMs_ = kSimulationLimitMs;
         decideAt_[0] = 2 + static_cast<int>(random_() % 8);
         decideAt_[1] = 2 + static_cast<int>(random_() % 8);
     }
 
     // Runs the schedule to its end; false when it did not end in time.
     bool Run();
-    const Machine& machine(int i) const { return machines_[i]; }
+    const Record& record(int i) const { return records_[i]; }
 
-    // The program's clock while the simulation runs.
-    uint32_t Now() override { return static_cast<uint32_t>(nowMs_); }
-    void Sleep(uint32_t milliseconds) override { Block(running_, nowMs_ + milliseconds, false); }
-
-    // For the machines' code, on their fibres.
-    void Transmit(int from, const uint8_t* data, size_t length);
-    bool Arrived(int index) const {
-        const Machine& m = machines_[index];
-        return !m.inbox.empty() && m.inbox.front().atMs <= nowMs_;
-    }
+    void Transmit(int from, const uint8_t* data, size_t length) override;
     // Takes the first datagram that has arrived, counting its queue.
-    Bytes Take(int index);
-    // Hands over until `deadline`, or an arrival when `onArrival`.
-    void Block(int index, uint64_t deadline, bool onArrival);
-    Machine& self(int index) { return machines_[index]; }
-    uint64_t now() const { return nowMs_; }
+    Bytes Take(int index) override;
 
 private:
     void Start(int index);
-    void RunGame(Machine& m);
-    bool ConnectAndSelect(Machine& m, SelectModel& model);
-    void RunPlain(Machine& m);
-    void SwapState(Machine& m);
-    void Resume(Machine& m);
+    void RunGame(Record& m);
+    bool ConnectAndSelect(Record& m, SelectModel& model);
+    void RunPlain(Record& m);
     void ApplyFault();
-    uint64_t WakeTime(const Machine& m) const;
     void Trace(int index, char way, const Bytes& datagram) const;
-    bool NextAnyway(int index, uint64_t when) const;
+    uint64_t PendingEventMs() const override {
+        return faults_.side >= 0 && !faultApplied_ ? faults_.atMs : UINT64_MAX;
+    }
+    void Resumed(Machine& m) override {
+        if (records_[m.index].killRequested) throw Killed{};
+    }
     uint16_t DrawTag() {
         const uint32_t draw = tags_();
         return static_cast<uint16_t>(faults_.tagValues ? draw % faults_.tagValues : draw);
@@ -230,84 +195,41 @@ private:
     int copyRule_;
     bool slowLine_;
     int decideAt_[2];
-    Machine machines_[2];
-    int running_ = 0;
-    uint64_t nowMs_ = 0;
+    Record records_[2];
     bool faultApplied_ = false;
-    friend class SimSocket;
 };
 
-// The socket the engine's network layer uses on a machine of the simulation.
-class SimSocket final : public platform::UdpSocket {
-public:
-    SimSocket(Simulation& sim, int index) : sim_(sim), index_(index) {}
-    bool Open(uint16_t) override { return sim_.self(index_).socketOpen = true; }
-    void Close() override {
-        sim_.self(index_).socketOpen = false;
-        sim_.self(index_).inbox.clear();
-    }
-    bool IsOpen() const override { return sim_.self(index_).socketOpen; }
-    uint16_t LocalPort() const override { return IsOpen() ? 59999 : 0; }
-    bool SendTo(const platform::Ipv4Endpoint&, const void* data, size_t length) override {
-        if (!IsOpen()) return false;
-        sim_.Transmit(index_, static_cast<const uint8_t*>(data), length);
-        return true;
-    }
-    int ReceiveFrom(void* buffer, size_t size, platform::Ipv4Endpoint* from) override {
-        if (!IsOpen() || !sim_.Arrived(index_)) return -1;
-        const Bytes bytes = sim_.Take(index_);
-        std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
-        if (from) *from = {platform::ParseIpv4Address("127.0.0.1"), 59999};
-        return static_cast<int>(bytes.size());
-    }
-    platform::SocketWait WaitReadable(uint32_t* remainingMs) override {
-        if (!IsOpen()) return platform::SocketWait::FAILED;
-        const uint64_t deadline = sim_.now() + *remainingMs;
-        if (!sim_.Arrived(index_) && *remainingMs > 0) sim_.Block(index_, deadline, true);
-        *remainingMs = static_cast<uint32_t>(deadline > sim_.now() ? deadline - sim_.now() : 0);
-        return sim_.Arrived(index_) ? platform::SocketWait::READABLE : platform::SocketWait::TIMED_OUT;
-    }
-
-private:
-    Simulation& sim_;
-    int index_;
-};
-
-Bytes Simulation::Take(int index) {
-    Machine& m = machines_[index];
-    Machine::Arrival arrival = std::move(m.inbox.front());
-    m.inbox.pop_front();
-    Trace(index, '<', arrival.bytes);
+Simulation::Bytes Simulation::Take(int index) {
+    Record& m = records_[index];
+    const uint64_t arrivedMs = machine(index).inbox.front().atMs;
+    Bytes bytes = NetMachines::Take(index);
+    Trace(index, '<', bytes);
     // Like datagrams (the same first four bytes) that waited in the inbox
     // together are one queue, owed one answer.
     uint32_t key = 0;
-    std::memcpy(&key, arrival.bytes.data(), std::min<size_t>(4, arrival.bytes.size()));
-    const bool sameQueue = key == m.lastReadKey && m.lastReadMs != UINT64_MAX && arrival.atMs <= m.lastReadMs;
+    std::memcpy(&key, bytes.data(), std::min<size_t>(4, bytes.size()));
+    const bool sameQueue = key == m.lastReadKey && m.lastReadMs != UINT64_MAX && arrivedMs <= m.lastReadMs;
     if (!sameQueue) ++m.queuesPerSecond[nowMs_ / 1000];
     m.lastReadKey = key;
     m.lastReadMs = nowMs_;
-    return std::move(arrival.bytes);
+    return bytes;
 }
 
 void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
-    Machine& sender = machines_[from];
-    ++sender.sentPerSecond[nowMs_ / 1000];
+    ++records_[from].sentPerSecond[nowMs_ / 1000];
     Trace(from, '>', Bytes(data, data + length));
-    Machine& to = machines_[1 - from];
+    const int to = 1 - from;
     Bytes bytes(data, data + length);
     const auto deliver = [&](Bytes copy) {
         uint64_t delay = faults_.delayMs;
         if (faults_.jitterMs > 0) delay += random_() % (faults_.jitterMs + 1);
-        const uint64_t arrival = nowMs_ + delay;
-        auto later = std::upper_bound(to.inbox.begin(), to.inbox.end(), arrival,
-                                      [](uint64_t t, const Machine::Arrival& a) { return t < a.atMs; });
-        to.inbox.insert(later, {std::move(copy), arrival});
+        Deliver(to, std::move(copy), nowMs_ + delay);
     };
     const double lose = std::uniform_real_distribution<double>(0, 1)(random_);
     const double twice = std::uniform_real_distribution<double>(0, 1)(random_);
     const double damage = std::uniform_real_distribution<double>(0, 1)(random_);
     const uint32_t flip = random_();
-    if (!to.socketOpen) return;
+    if (!machine(to).socketOpen) return;
     if (lose < faults_.loss) return;
     if (nowMs_ >= faults_.cutAtMs && nowMs_ < faults_.cutAtMs + faults_.cutMs) return;
     if (damage < faults_.corrupt && !bytes.empty()) {
@@ -319,19 +241,6 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
     if (twice < faults_.duplicate) deliver(bytes);
 }
 
-void Simulation::SwapState(Machine& m) {
-    if (plainPeer_ && m.index == 1) return;  // the plain peer keeps no game state
-    std::swap(netLayer, m.layer);
-    std::swap(netExchange, m.exchange);
-    for (int s = 0; s < 2; ++s) std::swap(inputWords[s], m.words[s]);
-}
-
-uint64_t Simulation::WakeTime(const Machine& m) const {
-    uint64_t t = m.wakeAtMs;
-    if (m.wakeOnArrival && !m.inbox.empty()) t = std::min(t, std::max(m.inbox.front().atMs, nowMs_));
-    return t;
-}
-
 void Simulation::Trace(int index, char way, const Bytes& d) const {
     if (!tracing || d.size() < NET_PACKET_SIZE) return;
     const NetPacket p = DecodeNetPacket(d.data());
@@ -339,75 +248,33 @@ void Simulation::Trace(int index, char way, const Bytes& d) const {
                  p.frame, p.value, p.valueCopy, d.size());
 }
 
-// Whether the scheduler would pick machine `index`, waking at `when`, next:
-// then the clock moves on without a hand-over.
-bool Simulation::NextAnyway(int index, uint64_t when) const {
-    const Machine& other = machines_[1 - index];
-    if (!other.finished) {
-        const uint64_t theirs = WakeTime(other);
-        if (theirs < when || (theirs == when && other.index < index)) return false;
-    }
-    if (faults_.side >= 0 && !faultApplied_ && faults_.atMs <= when) return false;
-    return when <= kSimulationLimitMs;
-}
-
-void Simulation::Block(int index, uint64_t deadline, bool onArrival) {
-    Machine& m = machines_[index];
-    m.wakeAtMs = deadline;
-    m.wakeOnArrival = onArrival;
-    const uint64_t when = WakeTime(m);
-    if (NextAnyway(index, when)) {
-        nowMs_ = std::max(nowMs_, when);
-        return;
-    }
-    SwapState(m);
-    m.fibre->Yield();
-    SwapState(m);
-    if (m.killRequested) throw Killed{};
-}
-
-void Simulation::Resume(Machine& m) {
-    running_ = m.index;
-    m.fibre->Resume();
-}
-
 void Simulation::Start(int index) {
-    Machine& m = machines_[index];
-    m.inbox.clear();
-    m.layer = {};
-    m.exchange = {};
-    m.words[0] = m.words[1] = 0;
-    m.layer.socketFactory = [this, index] { return std::make_unique<SimSocket>(*this, index); };
-    m.finished = false;
+    Record& m = records_[index];
     m.killRequested = false;
-    m.wakeAtMs = nowMs_;
-    m.wakeOnArrival = false;
     m.outcome = {};
-    m.fibre->Start([this, &m] {
-        SwapState(m);
+    const bool plain = plainPeer_ && index == 1;
+    NetMachines::Start(index, [this, &m, plain] {
         try {
-            if (plainPeer_ && m.index == 1) RunPlain(m);
+            if (plain) RunPlain(m);
             else RunGame(m);
         } catch (const Killed&) {
             m.outcome.kind = Outcome::KILLED;
         }
-        if (!(plainPeer_ && m.index == 1)) NetClose();
-        m.socketOpen = false;
-        SwapState(m);
-        m.finished = true;
+        if (!plain) NetClose();
     });
 }
 
 void Simulation::ApplyFault() {
     faultApplied_ = true;
     nowMs_ = std::max(nowMs_, faults_.atMs);
-    Machine& victim = machines_[faults_.side];
-    if (!victim.finished) {
+    Record& victim = records_[faults_.side];
+    Machine& machine = this->machine(faults_.side);
+    if (!machine.finished) {
         victim.killRequested = true;
-        Resume(victim);
+        Resume(machine);
     }
-    victim.socketOpen = false;
-    victim.inbox.clear();
+    machine.socketOpen = false;
+    machine.inbox.clear();
     if (faults_.restart) {
         victim.earlier.push_back(victim.outcome);
         ++victim.incarnation;
@@ -416,10 +283,6 @@ void Simulation::ApplyFault() {
 }
 
 bool Simulation::Run() {
-    struct OwnClock {
-        explicit OwnClock(platform::Clock* clock) { platform::SetClock(clock); }
-        ~OwnClock() { platform::SetClock(nullptr); }
-    } clock(this);
     SetNetGameTagSource([this] { return DrawTag(); });
     struct TagSourceBack {
         ~TagSourceBack() { SetNetGameTagSource(nullptr); }
@@ -427,28 +290,20 @@ bool Simulation::Run() {
     Start(0);
     Start(1);
     for (;;) {
-        Machine* next = nullptr;
-        uint64_t when = UINT64_MAX;
-        for (Machine& m : machines_) {
-            if (m.finished) continue;
-            const uint64_t t = WakeTime(m);
-            if (t < when) {
-                when = t;
-                next = &m;
-            }
-        }
+        uint64_t when = 0;
+        Machine* next = Next(&when);
         if (!next) return true;
-        if (faults_.side >= 0 && !faultApplied_ && faults_.atMs <= when) {
+        if (when >= PendingEventMs()) {
             ApplyFault();
             continue;
         }
         nowMs_ = std::max(nowMs_, when);
         if (nowMs_ > kSimulationLimitMs) {
-            for (Machine& m : machines_) {
-                if (m.finished) continue;
-                m.killRequested = true;
-                Resume(m);
-                m.outcome.kind = Outcome::HUNG;
+            for (int i = 0; i < 2; ++i) {
+                if (machine(i).finished) continue;
+                records_[i].killRequested = true;
+                Resume(machine(i));
+                records_[i].outcome.kind = Outcome::HUNG;
             }
             return false;
         }
@@ -458,7 +313,7 @@ bool Simulation::Run() {
 
 // The connect step and the select screen, started over when the peer
 // restarts; false when this side leaves for the title.
-bool Simulation::ConnectAndSelect(Machine& m, SelectModel& model) {
+bool Simulation::ConnectAndSelect(Record& m, SelectModel& model) {
     const auto frame = [this, &m] { Block(m.index, nowMs_ + kFrameMs, false); };
     const int n = static_cast<int>(netSendInterval);
     const uint64_t startMs = nowMs_;
@@ -491,7 +346,7 @@ bool Simulation::ConnectAndSelect(Machine& m, SelectModel& model) {
 }
 
 // This game, as its network screen, versus screen, handshake and battle run it.
-void Simulation::RunGame(Machine& m) {
+void Simulation::RunGame(Record& m) {
     std::memset(&config, 0, sizeof config);
     std::strcpy(config.peerHost, "127.0.0.1");
     config.port = 59999;
@@ -542,9 +397,10 @@ void Simulation::RunGame(Machine& m) {
 // its commands' copy fields by the schedule's rule, its waits begun again by
 // any packet, its handshake without a time-out (a minute of it is counted as
 // hung: its own format's fault, which the game must not cause).
-void Simulation::RunPlain(Machine& m) {
-    m.socketOpen = true;
-    SimSocket socket(*this, m.index);
+void Simulation::RunPlain(Record& m) {
+    const std::unique_ptr<platform::UdpSocket> owned = Socket(m.index);
+    platform::UdpSocket& socket = *owned;
+    socket.Open(0);
     const auto send = [&](int16_t frame, uint16_t value, uint16_t copy) {
         if (frame < 0) copy = CommandCopy();
         uint8_t bytes[6];
@@ -669,7 +525,7 @@ void Simulation::RunPlain(Machine& m) {
 }
 
 // This game's waits each end within their limits, and its sends keep their bound.
-std::string JudgeOwnConduct(const Machine& m) {
+std::string JudgeOwnConduct(const Record& m) {
     const Outcome& o = m.outcome;
     const std::string who = "machine " + std::to_string(m.index);
     if (o.kind == Outcome::HUNG) return who + " waited without end";
@@ -700,12 +556,12 @@ std::string JudgeOwnConduct(const Machine& m) {
 
 // The outcome of both machines' last runs, judged: empty when sound.
 std::string Judge(const Simulation& sim, const Faults& faults, bool plainPeer) {
-    const Outcome& a = sim.machine(0).outcome;
-    const Outcome& b = sim.machine(1).outcome;
+    const Outcome& a = sim.record(0).outcome;
+    const Outcome& b = sim.record(1).outcome;
     for (int i = 0; i < 2; ++i) {
-        if (sim.machine(i).outcome.kind == Outcome::NONE) return "a machine has no outcome";
+        if (sim.record(i).outcome.kind == Outcome::NONE) return "a machine has no outcome";
         if (plainPeer && i == 1) continue;
-        if (std::string own = JudgeOwnConduct(sim.machine(i)); !own.empty()) return own;
+        if (std::string own = JudgeOwnConduct(sim.record(i)); !own.empty()) return own;
     }
     // Both connected to each other: each knows the other's dialect.
     const auto knows = [&](const Outcome& self, const Outcome& peer, bool peerPlain) {
@@ -801,15 +657,15 @@ void RunSchedules(const char* name, bool plainPeer, int copyRule, int count, uin
                                << " corrupt " << faults.corrupt << " event " << event << " side " << faults.side
                                << " at " << faults.atMs << " cut " << faults.cutAtMs << "+" << faults.cutMs
                                << " pump " << faults.pumpMs << " tags " << faults.tagValues << " slow " << slowLine
-                               << ": " << Describe(sim.machine(0).outcome) << " / "
-                               << Describe(sim.machine(1).outcome);
+                               << ": " << Describe(sim.record(0).outcome) << " / "
+                               << Describe(sim.record(1).outcome);
         ++tally.schedules;
-        std::string key = Describe(sim.machine(0).outcome) + " / " + Describe(sim.machine(1).outcome);
+        std::string key = Describe(sim.record(0).outcome) + " / " + Describe(sim.record(1).outcome);
         if (faults.side >= 0) key += faults.restart ? " (a restart)" : " (a kill)";
         if (faults.cutMs > 0) key += faults.side < 0 && faults.Parting() ? " (a long cut)" : " (a short cut)";
         ++tally.outcomes[key];
         for (int i = 0; i < 2; ++i) {
-            for (const auto& [second, sent] : sim.machine(i).sentPerSecond) {
+            for (const auto& [second, sent] : sim.record(i).sentPerSecond) {
                 if (!(plainPeer && i == 1)) tally.maxSentPerSecond = std::max(tally.maxSentPerSecond, sent);
             }
         }
