@@ -166,7 +166,7 @@ TEST_F(NetExchange, ADamagedFrameNumberIsAskedForAtOnce) {
         {"plain: turned into no command", false, [](Bytes b) { return b[1] = 0x80, b; }},
         {"tagged: one bit of the frame", true, [](Bytes b) { return b[0] ^= 0x04, b; }},
         {"tagged: the frame's high byte", true, [](Bytes b) { return b[1] ^= 0x80, b; }},
-        {"tagged: the frame check", true, [](Bytes b) { return b[14] ^= 0x01, b; }},
+        {"tagged: the trailer's frame field", true, [](Bytes b) { return b[14] ^= 0x01, b; }},
         {"tagged: the CRC", true, [](Bytes b) { return b[19] ^= 0x10, b; }},
         {"tagged: cut short", true, [](Bytes b) { return b.resize(12), b; }},
     };

@@ -198,8 +198,7 @@ TEST(NetworkBattle, BothPeersPlayTheSameBattleToItsEndDirectlyAndThroughALossyRe
 // other colour) and stage 2, with the stage choice taken back once; then the
 // versus screen and the battle to its end. The relay damages any byte of a
 // packet, frame numbers and commands included: a damaged frame number shows
-// by the frame check the word carries, so the damaged packet is asked for
-// again.
+// by the CRC the datagram carries, so the damaged packet is asked for again.
 TEST(NetworkBattle, MatchesFromTheSelectScreenThroughARelayThatDamagesAnyByte) {
     test::TempDir dir;
     std::vector<Match> matches = {StartRelayedMatch(dir, "select21", "21", "0.03", "0.01", "1", true),
