@@ -142,11 +142,6 @@ bool NetReceive(void* buffer, int size, int checkPending, int* length) {
     return false;
 }
 
-bool NetReceiveWait(void* buffer, int size, uint32_t seconds, int* length) {
-    uint32_t milliseconds = static_cast<uint32_t>(std::min<uint64_t>(seconds * 1000ull, UINT32_MAX));
-    return NetReceiveWithin(buffer, size, &milliseconds, length);
-}
-
 bool NetReceiveWithin(void* buffer, int size, uint32_t* remainingMs, int* length) {
     std::memset(buffer, 0, static_cast<size_t>(size));
     if (!NetIsOpen()) return false;
@@ -157,12 +152,6 @@ bool NetPending() {
     if (!NetIsOpen()) return false;
     uint32_t noWait = 0;
     return netSocket->WaitReadable(&noWait) == platform::SocketWait::READABLE;
-}
-
-void NetWait(uint32_t milliseconds) {
-    if (!NetIsOpen()) return;
-    uint32_t remaining = milliseconds;
-    WaitForReadable(&remaining);
 }
 
 void NetLogLine(const char* text) {

@@ -103,7 +103,8 @@ TEST(NetworkOverLoopback, PeerOnTheSamePortExchangesDatagrams) {
 
     const std::vector<uint8_t> packet = {0xD8, 0xFF, 2, 0, 0, 0};
     EXPECT_TRUE(NetSend(packet.data(), 6));
-    EXPECT_TRUE(NetReceiveWait(buffer.data(), 6, 1));
+    uint32_t remaining = 1000;
+    EXPECT_TRUE(NetReceiveWithin(buffer.data(), 6, &remaining));
     EXPECT_EQ(buffer, packet);
     EXPECT_EQ(netLocalAddress.address, kLoopback);  // the sender of the datagram read
 
@@ -111,11 +112,15 @@ TEST(NetworkOverLoopback, PeerOnTheSamePortExchangesDatagrams) {
     // polls behind it.
     EXPECT_TRUE(NetSend(packet.data(), 0));
     EXPECT_TRUE(NetSend(packet.data(), 6));
-    NetWait(1000);
+    const auto queued = [] {
+        uint32_t wait = 1000;
+        return netSocket->WaitReadable(&wait) == platform::SocketWait::READABLE;
+    };
     int length = -1;
+    ASSERT_TRUE(queued());
     EXPECT_TRUE(NetReceive(buffer.data(), 6, 1, &length));
     EXPECT_EQ(length, 0);
-    NetWait(1000);
+    ASSERT_TRUE(queued());
     EXPECT_TRUE(NetReceive(buffer.data(), 6, 1, &length));
     EXPECT_EQ(buffer, packet);
     EXPECT_EQ(length, 6);
