@@ -35,6 +35,19 @@ void EncodeNetDatagram(const NetPacket& packet, const NetTrailer& trailer, uint8
     platform::WriteLe32(bytes + kCrcAt, platform::Crc32(bytes, kCrcAt));
 }
 
+namespace {
+
+// What every version's datagram keeps: the magic, a version, and a CRC-32 of
+// all bytes before its last four there.
+bool SoundOfAnyVersion(const uint8_t* bytes, int length) {
+    if (length <= kVersionAt + 4 || length > NET_DATAGRAM_CAPACITY) return false;
+    const auto crcAt = static_cast<size_t>(length - 4);
+    return std::equal(std::begin(kMagic), std::end(kMagic), bytes + kMagicAt) &&
+           platform::ReadLe32(bytes + crcAt) == platform::Crc32(bytes, crcAt);
+}
+
+}  // namespace
+
 NetDatagram DecodeNetDatagram(const uint8_t* bytes, int length) {
     NetDatagram datagram;
     if (length == NET_PACKET_SIZE) {
@@ -42,12 +55,13 @@ NetDatagram DecodeNetDatagram(const uint8_t* bytes, int length) {
         datagram.packet = DecodeNetPacket(bytes);
         return datagram;
     }
-    // Unknown flags or another version: not this version's datagram.
-    if (length != NET_DATAGRAM_SIZE || !std::equal(std::begin(kMagic), std::end(kMagic), bytes + kMagicAt) ||
-        bytes[kVersionAt] != NET_TRAILER_VERSION || (bytes[kFlagsAt] & 0xF0) != 0 ||
-        platform::ReadLe32(bytes + kCrcAt) != platform::Crc32(bytes, kCrcAt)) {
+    if (!SoundOfAnyVersion(bytes, length)) return datagram;
+    if (bytes[kVersionAt] != NET_TRAILER_VERSION) {
+        datagram.otherVersion = bytes[kVersionAt];
         return datagram;
     }
+    // Unknown flags: not this version's datagram.
+    if (length != NET_DATAGRAM_SIZE || (bytes[kFlagsAt] & 0xF0) != 0) return datagram;
     datagram.kind = NetDatagramKind::GAME;
     datagram.packet = DecodeNetPacket(bytes);
     const uint8_t flags = bytes[kFlagsAt];

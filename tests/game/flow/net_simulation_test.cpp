@@ -394,7 +394,6 @@ void Simulation::RunGame(Machine& m) {
     config.slowLine = slowLine_;
     NetOpen();
     netGameTag = static_cast<uint16_t>(0x100 * (m.index + 1) + m.incarnation);
-    m.outcome.gameTag = netGameTag;
     const int remote = 1 - m.index;
     const auto frame = [this, &m] { Block(m.index, nowMs_ + kFrameMs, false); };
     const int32_t n = static_cast<int32_t>(netSendInterval);
@@ -409,6 +408,8 @@ void Simulation::RunGame(Machine& m) {
             }
             frame();
         }
+        // A side that takes up the peer's restart opens anew with a new tag.
+        m.outcome.gameTag = netGameTag;
         m.outcome.dialect = netExchange.netPeerDialect;
         model = {};
         bool restarted = false;

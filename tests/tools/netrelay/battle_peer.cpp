@@ -306,6 +306,7 @@ public:
     bool Open(uint16_t) override { return inner_->Open(bindPort_); }
     void Close() override { inner_->Close(); }
     bool IsOpen() const override { return inner_->IsOpen(); }
+    bool PortInUse() const override { return inner_->PortInUse(); }
     uint16_t LocalPort() const override { return inner_->LocalPort(); }
     bool SendTo(const platform::Ipv4Endpoint& to, const void* data, size_t length) override {
         TracePacket("send", data, static_cast<int>(length));
