@@ -157,14 +157,19 @@ protected:
     PeerScript script;
     std::vector<InputWord> peerWords;
     // The peer's connect packet and its words: the other side, the same line, its tag.
-    std::vector<uint8_t> PeerConnectPacket() const {
-        return PeerDatagram({NT_COMMAND_CONNECT, 0, 0}, 1 - config.localSide, peerTag);
-    }
+    // A plain peer (`peerPlain`) sends their six bytes alone.
+    std::vector<uint8_t> PeerConnectPacket() const { return FromPeer({NT_COMMAND_CONNECT, 0, 0}); }
     std::vector<uint8_t> PeerWord(uint16_t period) const {
-        return PeerDatagram({NT_COMMAND_INPUT, peerWords[period], 0}, 1 - config.localSide, peerTag, period);
+        return FromPeer({NT_COMMAND_INPUT, peerWords[period], 0}, period);
+    }
+    std::vector<uint8_t> FromPeer(const NetPacket& packet, uint16_t period = 0) const {
+        std::vector<uint8_t> bytes = PeerDatagram(packet, 1 - config.localSide, peerTag, period);
+        if (peerPlain) bytes.resize(NET_PACKET_SIZE);
+        return bytes;
     }
 
     bool peerPresent = true;
+    bool peerPlain = false;
     uint16_t peerTag = 7;
     bool peerRestarting = false;  // sends only its new game's connect packets
     bool peerTakesUpRestarts = false;
@@ -271,6 +276,48 @@ TEST_F(NetworkSelectTest, AKeyHeldWhenTheScreensConnectIsAPressOnNeitherMachine)
     EXPECT_EQ(selectScreen.cursor[1], 2);
     selectScreen.state = SELECT_CANCELLED;
     ASSERT_TRUE(RunUntil([] { return sceneNumber == SCENE_TITLE; }));
+}
+
+// Facing a plain peer, a key held when the screens connect counts as the
+// peer's screen counts it: that screen starts both players' buttons from the
+// keys its own player holds, for which the peer's first word stands here. A
+// key the peer's player holds then (its onward arrow RIGHT, Z, or LEFT, held
+// here too) is a new press for neither player until it is let go and
+// pressed again; a key held here alone (LEFT, this side's onward arrow) is a
+// new press at once, as it is on the peer's machine. Both hold their keys
+// through the first two periods; the peer presses its key again in the
+// fourth.
+TEST_F(NetworkSelectTest, FacingAPlainPeerAKeyHeldAtTheConnectionCountsAsThePeersScreenCountsIt) {
+    const struct {
+        const char* name;
+        int localKey;  // held here, or 0
+        InputWord peerKeys;
+        int32_t cursorsHeld[2], cursorsPressedAgain[2];
+    } cases[] = {
+        {"the peer's player holds RIGHT", 0, INPUT_RIGHT, {0, 1}, {0, 2}},
+        {"the peer's player holds Z", 0, INPUT_Z, {0, 1}, {0, 1 + SELECT_DECIDED_OFFSET}},
+        {"this side's player holds LEFT", platform::VK_LEFT, 0, {1, 1}, {1, 1}},
+        {"both hold LEFT", platform::VK_LEFT, INPUT_LEFT, {0, 1}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peerPlain = true;
+        script = [&c](uint16_t period) -> InputWord { return period <= 2 || period == 4 ? c.peerKeys : 0; };
+        if (c.localKey != 0) harness.Hold(c.localKey);
+        Enter(0, 0, false);
+        EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Plain());
+        ASSERT_TRUE(RunUntilApplied(2));
+        if (c.localKey != 0) harness.Release(c.localKey);
+        EXPECT_EQ(selectScreen.cursor[0], c.cursorsHeld[0]);
+        EXPECT_EQ(selectScreen.cursor[1], c.cursorsHeld[1]);
+        ASSERT_TRUE(RunUntilApplied(4));
+        EXPECT_EQ(selectScreen.cursor[0], c.cursorsPressedAgain[0]);
+        EXPECT_EQ(selectScreen.cursor[1], c.cursorsPressedAgain[1]);
+        selectScreen.state = SELECT_CANCELLED;
+        ASSERT_TRUE(RunUntil([] { return sceneNumber == SCENE_TITLE; }));
+        peerWords.clear();
+        frames.clear();
+    }
 }
 
 // The peer's game starts anew while this screen exchanges words (its player

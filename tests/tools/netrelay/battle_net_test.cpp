@@ -8,6 +8,7 @@
 // recorded battle again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -32,15 +33,19 @@ struct Match {
 };
 
 // A peer that starts in its battle, or with `fromSelect` on the network
-// select screen.
+// select screen, with `selectOptions` (battle_peer --select's).
 Peer StartPeer(const test::TempDir& dir, const std::string& prefix, const std::string& side, const std::string& port,
-               const std::string& peerPort, const std::string& slowLine, bool fromSelect = false) {
+               const std::string& peerPort, const std::string& slowLine, bool fromSelect = false,
+               const std::vector<std::string>& selectOptions = {}) {
     Peer peer;
     peer.hashes = dir.file(prefix + side + "_hashes.txt");
     peer.replay = dir.file(prefix + side + ".rpl");
     peer.log = dir.file(prefix + side + "_log.txt");
     std::vector<std::string> args = {BATTLE_PEER_PATH, side, port, peerPort, slowLine, peer.hashes, peer.replay};
-    if (fromSelect) args.insert(args.begin() + 1, "--select");
+    if (fromSelect) {
+        args.insert(args.begin() + 1, "--select");
+        args.insert(args.end(), selectOptions.begin(), selectOptions.end());
+    }
     peer.process = Spawn(args, dir.file(prefix + side + "_out.txt"), peer.log);
     return peer;
 }
@@ -60,9 +65,10 @@ Match StartDirectMatch(const test::TempDir& dir) {
 // The test ends the relay once both peers have ended; its own limit on
 // silence only ends a relay whose test was lost, since both peers may be
 // silent for long (a loaded machine loading a battle's pictures).
+// `held`: the key each side's player holds as the screens connect, if any.
 Match StartRelayedMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
                         const std::string& reorder, const std::string& corrupt, const std::string& slowLine,
-                        bool fromSelect) {
+                        bool fromSelect, const std::array<std::string, 2>& held = {}) {
     Match match{name, {}, {}, {}};
     match.relay = Spawn({NETRELAY_PATH, "--seed", seed, "--loss", "0.004", "--duplicate", "0.05", "--reorder",
                          reorder, "--corrupt", corrupt, "--idle-ms", "60000", "--max-ms",
@@ -73,8 +79,12 @@ Match StartRelayedMatch(const test::TempDir& dir, const std::string& name, const
                            &relayB)) {
         return match;
     }
-    match.a = StartPeer(dir, name, "0", "0", relayA, slowLine, fromSelect);
-    match.b = StartPeer(dir, name, "1", "0", relayB, slowLine, fromSelect);
+    const auto holding = [&held](int side) {
+        return held[side].empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"--hold-at-connect", held[side]};
+    };
+    match.a = StartPeer(dir, name, "0", "0", relayA, slowLine, fromSelect, holding(0));
+    match.b = StartPeer(dir, name, "1", "0", relayB, slowLine, fromSelect, holding(1));
     return match;
 }
 
@@ -189,12 +199,14 @@ TEST(NetworkBattle, BothPeersPlayTheSameBattleToItsEndDirectlyAndThroughALossyRe
 // versus screen and the battle to its end. The relay damages any byte of a
 // packet, frame numbers and commands included: a damaged frame number shows
 // by the frame check the word carries, so the damaged packet is asked for
-// again.
+// again. In the last match both players hold a key as the screens connect
+// (side 0 its onward arrow, side 1 Z): between two copies neither counts on
+// either machine, so both still choose alike.
 TEST(NetworkBattle, MatchesFromTheSelectScreenThroughARelayThatDamagesAnyByte) {
     test::TempDir dir;
     std::vector<Match> matches = {StartRelayedMatch(dir, "select21", "21", "0.03", "0.01", "1", true),
                                   StartRelayedMatch(dir, "select22", "22", "0.03", "0.01", "1", true),
-                                  StartRelayedMatch(dir, "select23", "23", "0.03", "0.01", "1", true)};
+                                  StartRelayedMatch(dir, "select23", "23", "0.03", "0.01", "1", true, {"left", "z"})};
     std::vector<ProgressWatch> watches;
     for (const Match& match : matches) watches.push_back(WatchMatch(match));
     for (size_t i = 0; i < matches.size(); ++i) {

@@ -13,7 +13,8 @@
 // versus screen, the network battle and the same outputs follow. Options
 // after its arguments, for the tests of peers that are lost and come back:
 // --paced runs every frame at the game's 60 a second (else only the frames
-// spent connecting take a frame's time); --freeze-at select|versus stops the
+// spent connecting take a frame's time); --hold-at-connect left|right|z holds
+// that key from the start until the first select word has gone; --freeze-at select|versus stops the
 // game (it sends and reads nothing more, as if killed) once it has seen the
 // peer decide its character, or on entering the versus screen, and prints
 // "frozen", to be killed; --rejoin makes a battle that lost its peer leave by
@@ -366,6 +367,7 @@ struct SelectRun {
     bool paced = false;
     int freezeScene = -1;  // SCENE_SELECT or SCENE_VERSUS: stops there
     bool rejoin = false;
+    InputWord heldAtConnect = 0;
 };
 
 bool ParseSelectRun(int argc, char** argv, SelectRun* options) {
@@ -375,6 +377,10 @@ bool ParseSelectRun(int argc, char** argv, SelectRun* options) {
             options->paced = true;
         } else if (name == "--rejoin") {
             options->rejoin = true;
+        } else if (name == "--hold-at-connect" && i + 1 < argc) {
+            const std::string key = argv[++i];
+            if (key != "left" && key != "right" && key != "z") return false;
+            options->heldAtConnect = key == "left" ? INPUT_LEFT : key == "right" ? INPUT_RIGHT : INPUT_Z;
         } else if (name == "--freeze-at" && i + 1 < argc) {
             const std::string where = argv[++i];
             if (where != "select" && where != "versus") return false;
@@ -444,9 +450,10 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         const bool inBattle = sceneNumber == SCENE_BATTLE;
         if (inBattle && sceneInitPending) SeedRandom(kStartUpSeed);  // as the playback starts
         const bool leaving = inBattle && options.rejoin && !netConnected && !sceneInitPending;
+        const InputWord held = sceneNumber == SCENE_SELECT && netSelectPeriod == 0 ? options.heldAtConnect : 0;
         run.Press(0, leaving    ? LeaveByMenu(frames)
                      : inBattle ? ScriptedWord(side, sceneInitPending ? 0 : battleFrame)
-                                : SelectScreenWord(side));
+                                : static_cast<InputWord>(SelectScreenWord(side) | held));
         // Frames cost no time here: while connecting they take a frame's time,
         // as on screen, so that a peer that starts late is still looked for.
         if (!options.paced && sceneNumber == SCENE_SELECT && !netConnected) {
@@ -584,6 +591,7 @@ int main(int argc, char** argv) {
                      "usage: battle_peer SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE  (PORT 0: any)\n"
                      "       battle_peer --select SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE\n"
                      "                   [--paced] [--freeze-at select|versus] [--rejoin]\n"
+                     "                   [--hold-at-connect left|right|z]\n"
                      "       battle_peer --match SIDE PORT PEER_PORT SLOW_LINE SEED START_MS HASH_FILE [--trace FILE]\n"
                      "       battle_peer --playback REPLAY_FILE HASH_FILE\n");
         return 2;
