@@ -117,8 +117,11 @@ SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
             const NetDialect& dialect = PeerDialect(datagram);
             if (!dialect.Speaks(datagram)) {
                 // Of another run: only its opening datagrams tell a restart
-                // (this side's own, heard back, never do).
-                if (!OpensARun(datagram) || IsOwnDatagram(datagram)) continue;
+                // (this side's own, heard back, never do), and only while
+                // the match is open: both screens decide it on the same
+                // period, so then the peer has decided it too, and leaves
+                // for the battle, whatever a stray datagram says.
+                if (!OpensARun(datagram) || IsOwnDatagram(datagram) || matchDecided) continue;
                 TakeUpRestart();
                 return SelectWait::PEER_RESTARTED;
             }

@@ -173,9 +173,10 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
 // there, or a spoofer), one before the peer's own traffic, on each screen of
 // a match between two copies of this game. Only what a select screen sends
 // as it opens a run (a connect packet, a first select word) of another run
-// or the other dialect is a restart, and only on the select screen, where
-// this side takes it up with a new tag of its own (the peer then takes that
-// for a restart too, and both connect anew). Anything else changes nothing:
+// or the other dialect is a restart, and only on the select screen before
+// the match is decided (both decide it on the same period), where this side
+// takes it up with a new tag of its own (the peer then takes that for a
+// restart too, and both connect anew). Anything else changes nothing:
 // the peer's word, start packet, sample or request is taken as if the stray
 // had never come.
 class StrayDatagrams : public NetFaults {
@@ -245,12 +246,14 @@ public:
         bool connected;
     };
 
-    Outcome OnSelectScreen(const Bytes& stray) {
+    Outcome OnSelectScreen(const Bytes& stray) { return OnSelectScreenDecided(stray, false); }
+    Outcome OnADecidedSelectScreen(const Bytes& stray) { return OnSelectScreenDecided(stray, true); }
+    Outcome OnSelectScreenDecided(const Bytes& stray, bool decided) {
         const uint16_t tag = netGameTag;
         SendSelectInput();
         DeliverStray(stray, 10);
         DeliverBytes(SelectWord(INPUT_LEFT, 1), 100);
-        ReceiveSelectInput();
+        ReceiveSelectInput(decided);
         return {inputWords[1] == INPUT_LEFT && net().nowMs == 100, netSelectPeerRestarted, netGameTag != tag,
                 netConnected == 1};
     }
@@ -291,6 +294,7 @@ public:
 TEST_F(StrayDatagrams, OnlyANewRunsOpeningOnTheSelectScreenIsARestartAndNothingElseChangesAnything) {
     using Screen = Outcome (StrayDatagrams::*)(const Bytes&);
     const std::pair<const char*, Screen> screens[] = {{"select screen", &StrayDatagrams::OnSelectScreen},
+                                                      {"decided select screen", &StrayDatagrams::OnADecidedSelectScreen},
                                                       {"start handshake", &StrayDatagrams::InTheHandshake},
                                                       {"battle", &StrayDatagrams::InTheBattle},
                                                       {"battle's end", &StrayDatagrams::AtTheBattlesEnd}};

@@ -21,7 +21,8 @@
 // its menu to the title, and a side back at the title ("back at the title")
 // choose network play once more, whose match it then plays. A network
 // battle's start prints "start handshake" and, once it is over, "handshake
-// ended after MS ms connected 0|1". These lines go to standard error.
+// ended after MS ms connected 0|1", and a select screen that takes up the
+// peer's restart "side S opened anew". These lines go to standard error.
 //
 // With --match it plays one side of a match of the select harness
 // (select_harness): a SelectPlayer of the match's seed at this machine's keys,
@@ -468,7 +469,10 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         const int sceneBefore = sceneNumber;
         const int stateBefore = selectScreen.state;
         const int connectedBefore = netConnected;
+        const uint16_t tagBefore = netGameTag;
         run.scene().RunFrames(1);
+        // A restart taken up may connect again within the same frame.
+        if (connectedBefore && netGameTag != tagBefore) std::fprintf(stderr, "side %d opened anew\n", side);
         run.scene().device()->ClearCalls();
         trail.Note();
         if (handshake) {
