@@ -81,10 +81,10 @@ const NetDialect& PeerDialect(const NetDatagram& datagram) {
 bool IsRetiredTag(const NetDatagram& datagram) {
     if (datagram.kind != NetDatagramKind::GAME) return false;
     const uint32_t now = platform::TimeGetTime();
-    return std::any_of(netExchange.netRetiredGameTags.begin(), netExchange.netRetiredGameTags.end(),
-                       [&](const RetiredGameTag& retired) {
-                           return retired.tag == datagram.trailer.gameTag && now - retired.sinceMs < NET_SELECT_SILENCE_MS;
-                       });
+    const auto retires = [&](const RetiredGameTag& retired) {
+        return retired.tag == datagram.trailer.gameTag && now - retired.sinceMs < NET_SELECT_SILENCE_MS;
+    };
+    return std::any_of(netExchange.netRetiredGameTags.begin(), netExchange.netRetiredGameTags.end(), retires);
 }
 
 bool IsOwnDatagram(const NetDatagram& datagram) {

@@ -284,7 +284,8 @@ public:
         AnswerResendRequestsUntilSilent([] { return true; });
         bool answered = false;
         for (size_t i = before; i < net().sent.size(); ++i) {
-            answered |= net().sent[i].timeMs == 300 && DecodeNetPacket(net().sent[i].bytes.data()) == Plain(4, LocalWord(4));
+            const test::SentDatagram& d = net().sent[i];
+            answered |= d.timeMs == 300 && DecodeNetPacket(d.bytes.data()) == Plain(4, LocalWord(4));
         }
         return {answered && net().nowMs == 300 + NET_END_SILENCE_MS, false, netGameTag != tag,
                 netConnected == 1 && NetIsOpen()};
@@ -294,7 +295,7 @@ public:
 TEST_F(StrayDatagrams, OnlyANewRunsOpeningOnTheSelectScreenIsARestartAndNothingElseChangesAnything) {
     using Screen = Outcome (StrayDatagrams::*)(const Bytes&);
     const std::pair<const char*, Screen> screens[] = {{"select screen", &StrayDatagrams::OnSelectScreen},
-                                                      {"decided select screen", &StrayDatagrams::OnADecidedSelectScreen},
+                                                      {"decided screen", &StrayDatagrams::OnADecidedSelectScreen},
                                                       {"start handshake", &StrayDatagrams::InTheHandshake},
                                                       {"battle", &StrayDatagrams::InTheBattle},
                                                       {"battle's end", &StrayDatagrams::AtTheBattlesEnd}};
