@@ -116,6 +116,8 @@ void NetClose() {
 
 bool NetIsOpen() { return netSocket && netSocket->IsOpen(); }
 
+bool NetPortInUse() { return netSocket && !netSocket->IsOpen() && netSocket->PortInUse(); }
+
 bool NetSend(const void* data, int length) {
     if (!NetIsOpen() || length < 0) return true;
     if (!netSocket->SendTo(netPeerAddress, data, static_cast<size_t>(length))) WriteLog("ERROR\n");

@@ -65,6 +65,9 @@ bool NetOpen(const NetSettings& settings);
 // Closes the socket and clears `netConnected`; harmless when nothing is open.
 void NetClose();
 bool NetIsOpen();
+// Whether the last NetOpen could not bind its port because another socket
+// (another program, or a second copy of the game) holds it.
+bool NetPortInUse();
 // Sends one datagram to the peer; does nothing on a closed socket. Always true:
 // a failed send is only logged.
 bool NetSend(const void* data, int length);

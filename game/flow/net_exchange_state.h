@@ -33,6 +33,8 @@ constexpr int NET_BATTLE_TIMEOUTS = 11;
 constexpr uint32_t NET_BATTLE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
 constexpr uint32_t NET_SELECT_WAIT_MS = 3000;
 constexpr int NET_SELECT_TIMEOUTS = 3;
+// The select screen gives its peer up after this long without its word.
+constexpr uint32_t NET_SELECT_SILENCE_MS = NET_SELECT_WAIT_MS * NET_SELECT_TIMEOUTS;
 // The start handshake gives the peer up after this long without its start
 // packet, as a battle wait does, and the battle then starts disconnected.
 constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_SILENCE_MS;
@@ -57,8 +59,14 @@ constexpr int32_t NET_FRAME_WINDOW_EXCHANGES = 2;
 constexpr uint32_t NET_END_SILENCE_MS = 2000;
 constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_SILENCE_MS;
 // Game tags of the peer's earlier runs remembered, so that their late
-// datagrams are not taken for yet another restart.
+// datagrams are not taken for yet another restart; each is forgotten after
+// the select screen's silence limit, by which a run left behind has fallen
+// silent.
 constexpr size_t NET_RETIRED_TAGS = 8;
+struct RetiredGameTag {
+    uint16_t tag;
+    uint32_t sinceMs;  // on the program's clock
+};
 
 // Everything the exchange keeps, in one record, reset whole by NetOpen.
 struct NetExchangeState {
@@ -87,16 +95,19 @@ struct NetExchangeState {
     // The select screen's peer has started its game anew: the screen starts
     // over from its connect step.
     bool netSelectPeerRestarted = false;
-    // The last connect packet heard came from a machine whose settings do not
-    // fit this one's (the same side, or another line speed); the screen shows
-    // "disconnected" and standard error says why.
+    // No match can come about as things stand: the last connect packet heard
+    // came from a machine whose settings do not fit this one's (the same
+    // side, another line speed, another version of the game), or this
+    // machine's socket could not be bound; the screen shows "disconnected"
+    // and standard error says why.
     bool netPeerRefused = false;
     // How the peer speaks, once known (at the connection, or in a battle
     // begun without one at its first undamaged datagram).
     std::optional<NetDialect> netPeerDialect;
     // Tags of the peer's earlier runs (newest last).
-    std::vector<uint16_t> netRetiredGameTags;
-    // Drawn at each NetOpen: the tag of this game's datagrams.
+    std::vector<RetiredGameTag> netRetiredGameTags;
+    // The tag of this game's datagrams, drawn anew with each run of its
+    // select screen (DrawNetGameTag).
     uint16_t netGameTag = 0;
     // Why no match comes about, each said once a screen (NetTrouble bits).
     uint32_t toldTroubles = 0;
@@ -120,6 +131,9 @@ void ResetNetExchangeState();
 // Opens the socket with the peer, port, side and interval of `config`, draws
 // a new game tag, and forgets the exchange state of an earlier match.
 bool NetOpen();
+// Draws a new tag for this game's datagrams: a new run, which the peer's
+// select screen takes for a restart.
+void DrawNetGameTag();
 // Where the game tags are drawn from: the system's entropy, or a seeded
 // source (tests, which draw collisions); null restores the system's.
 void SetNetGameTagSource(std::function<uint16_t()> source);
@@ -155,3 +169,12 @@ const NetDialect& PeerDialect(const NetDatagram& datagram);
 // Whether an undamaged datagram comes from a run of the peer's game that it
 // has left (see netRetiredGameTags).
 bool IsRetiredTag(const NetDatagram& datagram);
+// This game's own datagrams, heard back: the peer address leads to this machine.
+bool IsOwnDatagram(const NetDatagram& datagram);
+// Whether an undamaged datagram is one that a select screen sends as it
+// opens a run: a connect packet, or a select word of the first period (a
+// plain peer's words name no period: any). Only such a datagram connects,
+// and only one of a new run is the peer's restart.
+bool OpensARun(const NetDatagram& datagram);
+// Remembers the tag of the run of the peer's game that it has left.
+void RetireGameTag(uint16_t tag);

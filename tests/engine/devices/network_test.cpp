@@ -60,17 +60,28 @@ TEST(NetworkOpen, TakesTheSettings) {
     }
 }
 
+// A socket that cannot be bound leaves the layer closed; the layer tells a
+// port that another socket holds from other failures, and forgets it once
+// the port binds.
 TEST(NetworkOpen, AnUnboundSocketLeavesTheLayerClosed) {
-    test::FakeTransport transport;
-    transport.network().bindFails = true;
-    EXPECT_FALSE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
-    EXPECT_FALSE(NetIsOpen());
-    EXPECT_TRUE(NetSend(kDatagram.data(), 6));
-    EXPECT_TRUE(transport.network().sent.empty());
-    transport.network().Deliver(kDatagram);
-    Bytes buffer(6, 0xEE);
-    EXPECT_FALSE(NetReceive(buffer.data(), 6, 0));
-    EXPECT_EQ(buffer, kZeros);
+    for (const bool portInUse : {false, true}) {
+        SCOPED_TRACE(portInUse);
+        test::FakeTransport transport;
+        transport.network().bindFails = true;
+        transport.network().portInUse = portInUse;
+        EXPECT_FALSE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
+        EXPECT_FALSE(NetIsOpen());
+        EXPECT_EQ(NetPortInUse(), portInUse);
+        EXPECT_TRUE(NetSend(kDatagram.data(), 6));
+        EXPECT_TRUE(transport.network().sent.empty());
+        transport.network().Deliver(kDatagram);
+        Bytes buffer(6, 0xEE);
+        EXPECT_FALSE(NetReceive(buffer.data(), 6, 0));
+        EXPECT_EQ(buffer, kZeros);
+        transport.network().bindFails = false;
+        EXPECT_TRUE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
+        EXPECT_FALSE(NetPortInUse());
+    }
 }
 
 TEST_F(NetworkLayer, PollWithNothingQueuedReturnsAtOnce) {

@@ -85,12 +85,20 @@ TEST(UdpSocket, ClosedSocketTouchesNoDescriptor) {
     EXPECT_EQ(socket->LocalPort(), 0);
 }
 
-TEST(UdpSocket, APortInUseCannotBeBound) {
+// A port held by another socket cannot be bound, and the socket says that
+// this is why; once the port is free again it binds, and says no more.
+TEST(UdpSocket, APortInUseCannotBeBoundAndIsToldApart) {
     auto first = platform::CreateUdpSocket();
     ASSERT_TRUE(first->Open(0));
+    const uint16_t port = first->LocalPort();
     auto second = platform::CreateUdpSocket();
-    EXPECT_FALSE(second->Open(first->LocalPort()));
+    EXPECT_FALSE(second->PortInUse()) << "before any Open";
+    EXPECT_FALSE(second->Open(port));
     EXPECT_FALSE(second->IsOpen());
+    EXPECT_TRUE(second->PortInUse());
+    first->Close();
+    EXPECT_TRUE(second->Open(port));
+    EXPECT_FALSE(second->PortInUse());
 }
 
 TEST(NetworkOverLoopback, PeerOnTheSamePortExchangesDatagrams) {

@@ -28,16 +28,23 @@ struct PlainMatch {
     int gameStatus = -1, plainStatus = -1;
 };
 
-// The relay's faults: a lossy line, unless `relayFaults` names others.
+// What a match varies beside its seed, line speed and copy rule: the relay's
+// faults (a lossy line unless others are named), the key the plain peer's
+// player holds as the screens connect, and battle_peer --select's options.
+struct MatchSetup {
+    std::vector<std::string> relayFaults = {"--loss",    "0.01", "--duplicate", "0.05",
+                                            "--reorder", "0.05", "--corrupt",   "0.02"};
+    std::string plainHeld = "none";
+    std::vector<std::string> gameOptions;
+};
+
 PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
-                           const std::string& slowLine, const std::string& copyRule,
-                           const std::vector<std::string>& relayFaults = {"--loss", "0.01", "--duplicate", "0.05",
-                                                                          "--reorder", "0.05", "--corrupt", "0.02"}) {
+                           const std::string& slowLine, const std::string& copyRule, const MatchSetup& setup = {}) {
     PlainMatch match;
     std::vector<std::string> relayArgs = {NETRELAY_PATH, "--seed", seed, "--delay-ms", "10", "--jitter-ms", "5",
                                           "--spare-select", "1", "--spare-frame-field", "1", "--idle-ms", "15000",
                                           "--max-ms", "400000"};
-    relayArgs.insert(relayArgs.end(), relayFaults.begin(), relayFaults.end());
+    relayArgs.insert(relayArgs.end(), setup.relayFaults.begin(), setup.relayFaults.end());
     match.relay = Spawn(relayArgs, dir.file(name + "_relay.txt"));
     std::string portA, portB;
     if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30), &portA, &portB)) {
@@ -47,11 +54,12 @@ PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, co
     match.plainHashes = dir.file(name + "_plain_hashes.txt");
     match.gameLog = dir.file(name + "_game_log.txt");
     match.plainLog = dir.file(name + "_plain_log.txt");
-    match.game = Spawn({BATTLE_PEER_PATH, "--select", "0", "0", portA, slowLine, match.gameHashes,
-                        dir.file(name + "_game.rpl")},
-                       dir.file(name + "_game.txt"), match.gameLog);
-    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule}, dir.file(name + "_plain.txt"),
-                        match.plainLog);
+    std::vector<std::string> game = {BATTLE_PEER_PATH, "--select", "0", "0", portA, slowLine, match.gameHashes,
+                                     dir.file(name + "_game.rpl")};
+    game.insert(game.end(), setup.gameOptions.begin(), setup.gameOptions.end());
+    match.game = Spawn(game, dir.file(name + "_game.txt"), match.gameLog);
+    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule, setup.plainHeld},
+                        dir.file(name + "_plain.txt"), match.plainLog);
     return match;
 }
 
@@ -63,6 +71,25 @@ void FinishPlainMatch(PlainMatch& match) {
     match.plainStatus = Wait(match.plain, watch);
     match.gameStatus = Wait(match.game, watch);
     Wait(match.relay, watch);
+}
+
+// Both ended well, chose the same match (kirune twice, side 1 in the other
+// colour, stage 2) and computed the same battle, frame by frame.
+void ExpectTheSameMatch(const PlainMatch& m, const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(m.game.pid, 0);
+    ASSERT_GT(m.plain.pid, 0);
+    EXPECT_EQ(m.plainStatus, 0) << ReadText(m.plain.output);
+    EXPECT_EQ(m.gameStatus, 0) << ReadText(m.game.output);
+    const std::string game = ReadText(m.game.output), plain = ReadText(m.plain.output);
+    std::printf("%s: game: %splain: %srelay: %s", name, game.c_str(), plain.c_str(), ReadText(m.relay.output).c_str());
+    EXPECT_NE(game.find("characters 1 1 colours 0 1 stage 2"), std::string::npos) << game;
+    EXPECT_NE(plain.find("outcome battle 1 1 0 1 stage 2"), std::string::npos) << plain;
+    EXPECT_EQ(game.rfind("ended 1 ", 0), 0u) << game;
+    EXPECT_NE(game.find("peer lost 0"), std::string::npos) << game;
+    const std::string hashes = ReadText(m.gameHashes);
+    EXPECT_GT(hashes.size(), 17u * 200);
+    EXPECT_TRUE(hashes == ReadText(m.plainHashes)) << "the battles differ";
 }
 
 TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRelay) {
@@ -84,25 +111,36 @@ TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRela
         matches[i] = StartPlainMatch(dir, cases[i].name, cases[i].seed, cases[i].slowLine, cases[i].copyRule);
     }
     for (int i = kMatches - 2; i < kMatches; ++i) FinishPlainMatch(matches[i]);
-    for (int i = 0; i < kMatches; ++i) {
-        SCOPED_TRACE(cases[i].name);
-        PlainMatch& m = matches[i];
-        ASSERT_GT(m.game.pid, 0);
-        ASSERT_GT(m.plain.pid, 0);
-        EXPECT_EQ(m.plainStatus, 0) << ReadText(m.plain.output);
-        EXPECT_EQ(m.gameStatus, 0) << ReadText(m.game.output);
-        const std::string game = ReadText(m.game.output), plain = ReadText(m.plain.output);
-        std::printf("%s: game: %splain: %srelay: %s", cases[i].name, game.c_str(), plain.c_str(),
-                    ReadText(m.relay.output).c_str());
-        // The match both chose: kirune twice, side 1 in the other colour, stage 2.
-        EXPECT_NE(game.find("characters 1 1 colours 0 1 stage 2"), std::string::npos) << game;
-        EXPECT_NE(plain.find("outcome battle 1 1 0 1 stage 2"), std::string::npos) << plain;
-        EXPECT_EQ(game.rfind("ended 1 ", 0), 0u) << game;
-        EXPECT_NE(game.find("peer lost 0"), std::string::npos) << game;
-        const std::string hashes = ReadText(m.gameHashes);
-        EXPECT_GT(hashes.size(), 17u * 200);
-        EXPECT_TRUE(hashes == ReadText(m.plainHashes)) << "the battles differ";
+    for (int i = 0; i < kMatches; ++i) ExpectTheSameMatch(matches[i], cases[i].name);
+}
+
+// A key held as the screens connect: by the plain peer's player (its onward
+// arrow RIGHT, or Z), or by the game's (its onward arrow LEFT). The plain
+// peer's screen starts both players' buttons from its own player's keys; the
+// game starts them from the keys of the peer's first word. So both count the
+// key alike: the plain peer's held key is a press for neither player (it
+// neither turns that wheel nor decides there), the game's own a press on
+// both. Both choose the same match and play the same battle.
+TEST(PlainPeer, AKeyHeldAsTheScreensConnectCountsAlikeOnBothMachines) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        const char* seed;
+        const char* slowLine;
+        const char* plainHeld;
+        std::vector<std::string> gameOptions;
+    } cases[] = {{"plain_holds_right", "35", "0", "right", {}},
+                 {"plain_holds_z", "36", "1", "z", {}},
+                 {"game_holds_left", "37", "0", "none", {"--hold-at-connect", "left"}}};
+    std::vector<PlainMatch> matches;
+    for (const auto& c : cases) {
+        MatchSetup setup;
+        setup.plainHeld = c.plainHeld;
+        setup.gameOptions = c.gameOptions;
+        matches.push_back(StartPlainMatch(dir, c.name, c.seed, c.slowLine, "zero", setup));
     }
+    for (PlainMatch& m : matches) FinishPlainMatch(m);
+    for (size_t i = 0; i < matches.size(); ++i) ExpectTheSameMatch(matches[i], cases[i].name);
 }
 
 // The plain peer's start packets are all lost but the first (which tells the
@@ -116,7 +154,9 @@ TEST(PlainPeer, StartPacketsAndFirstSampleLostEndInAConnectedBattle) {
     for (const char* slowLine : {"0", "1"}) {
         SCOPED_TRACE(slowLine);
         const std::string name = std::string("startlost") + slowLine;
-        PlainMatch m = StartPlainMatch(dir, name, "41", slowLine, "random", {"--drop-from-b", "-13:0:1", "--drop-from-b", "0:1"});
+        MatchSetup setup;
+        setup.relayFaults = {"--drop-from-b", "-13:0:1", "--drop-from-b", "0:1"};
+        PlainMatch m = StartPlainMatch(dir, name, "41", slowLine, "random", setup);
         ASSERT_GT(m.game.pid, 0);
         ASSERT_GT(m.plain.pid, 0);
         ProgressWatch watch({dir.file(name + "_game_log.txt"), m.game.output});
