@@ -32,6 +32,10 @@ public:
     // Creates the socket and binds it to every interface on `port` (0 lets the
     // system choose); false, with the socket closed, when either step fails.
     virtual bool Open(uint16_t port) = 0;
+    // Whether the last Open failed because another socket (another program,
+    // or a second copy of this one) holds the port. Sockets that cannot tell
+    // say false.
+    virtual bool PortInUse() const { return false; }
     // Closes the socket; harmless when it is closed.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;

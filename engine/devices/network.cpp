@@ -118,6 +118,8 @@ void NetClose() {
 
 bool NetIsOpen() { return netSocket && netSocket->IsOpen(); }
 
+bool NetPortInUse() { return netSocket && !netSocket->IsOpen() && netSocket->PortInUse(); }
+
 bool NetSend(const void* data, int length) {
     if (!NetIsOpen() || length < 0) return true;
     if (!netSocket->SendTo(netPeerAddress, data, static_cast<size_t>(length))) WriteLog("ERROR\n");
@@ -144,11 +146,6 @@ bool NetReceive(void* buffer, int size, int checkPending, int* length) {
     return false;
 }
 
-bool NetReceiveWait(void* buffer, int size, uint32_t seconds, int* length) {
-    uint32_t milliseconds = static_cast<uint32_t>(std::min<uint64_t>(seconds * 1000ull, UINT32_MAX));
-    return NetReceiveWithin(buffer, size, &milliseconds, length);
-}
-
 bool NetReceiveWithin(void* buffer, int size, uint32_t* remainingMs, int* length) {
     std::memset(buffer, 0, static_cast<size_t>(size));
     if (!NetIsOpen()) return false;
@@ -159,12 +156,6 @@ bool NetPending() {
     if (!NetIsOpen()) return false;
     uint32_t noWait = 0;
     return netSocket->WaitReadable(&noWait) == platform::SocketWait::READABLE;
-}
-
-void NetWait(uint32_t milliseconds) {
-    if (!NetIsOpen()) return;
-    uint32_t remaining = milliseconds;
-    WaitForReadable(&remaining);
 }
 
 void NetLogLine(const char* text) {

@@ -67,6 +67,9 @@ bool NetOpen(const NetSettings& settings);
 // Closes the socket and clears `netConnected`; harmless when nothing is open.
 void NetClose();
 bool NetIsOpen();
+// Whether the last NetOpen could not bind its port because another socket
+// (another program, or a second copy of the game) holds it.
+bool NetPortInUse();
 // Sends one datagram to the peer; does nothing on a closed socket. Always true:
 // a failed send is only logged.
 bool NetSend(const void* data, int length);
@@ -78,17 +81,13 @@ bool NetSend(const void* data, int length);
 // from the peer the peer is given up: the socket is closed and `netConnected`
 // cleared. Datagrams from elsewhere are dropped.
 bool NetReceive(void* buffer, int size, int checkPending, int* length = nullptr);
-// Like NetReceive's wait, for up to `seconds`, but a time-out closes nothing.
-bool NetReceiveWait(void* buffer, int size, uint32_t seconds, int* length = nullptr);
-// NetReceiveWait against a deadline shared by several reads: waits at most
-// *remainingMs and leaves there the part not yet waited, so a caller that
-// reads packets it does not want keeps its original deadline.
+// Like NetReceive's wait, but a time-out closes nothing, and against a
+// deadline shared by several reads: waits at most *remainingMs and leaves
+// there the part not yet waited, so a caller that reads packets it does not
+// want keeps its original deadline.
 bool NetReceiveWithin(void* buffer, int size, uint32_t* remainingMs, int* length = nullptr);
 // Whether a datagram is queued now (it may still come from elsewhere).
 bool NetPending();
-// Waits until a datagram is queued or `milliseconds` have passed; the pause
-// between the polls of a handshake, which wakes early when the peer answers.
-void NetWait(uint32_t milliseconds);
 // Writes text unchanged to the network log when one is open.
 void NetLogLine(const char* text);
 

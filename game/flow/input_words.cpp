@@ -65,6 +65,12 @@ void UpdateButtonStates(const InputWord* word, ButtonStates states) {
     }
 }
 
+void HoldButtons(InputWord word, ButtonStates states) {
+    for (int slot = 0; slot < BUTTON_SLOT_COUNT; ++slot) {
+        states[slot] = (word & buttonSlotBits[slot]) ? BUTTON_STATE_HELD : BUTTON_STATE_UP;
+    }
+}
+
 void PollInput() {
     for (int side = 0; side < 2; ++side) {
         ReadInputWord(side, &inputWords[side]);

@@ -85,6 +85,9 @@ void ReadInputWord(int side, InputWord* out);
 
 // Advances one side's states by one frame from its word.
 void UpdateButtonStates(const InputWord* word, ButtonStates states);
+// Sets one side's states as after a word held for some frames: its buttons
+// held, the others up, no edge on either.
+void HoldButtons(InputWord word, ButtonStates states);
 
 // The per-frame input step of the front-end scenes: both sides' words and states.
 void PollInput();

@@ -1,6 +1,7 @@
 #include "game/flow/net_battle.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/devices/network.h"
@@ -10,7 +11,8 @@
 
 namespace {
 
-// The trailer of a battle data packet: its frame, a check of the frame field.
+// A battle data packet's trailer names its frame: the bytes of this trailer
+// version. Receivers do not check it; the CRC covers the frame field.
 void SendData(int32_t frame, InputWord word) {
     NetTrailer trailer = OwnTrailer();
     trailer.tag = static_cast<uint16_t>(frame);
@@ -27,6 +29,10 @@ void SendStartAnswer() {
 bool IsResendRequest(const NetPacket& packet) {
     return packet.frame == NT_COMMAND_WRECK || packet.frame == NT_COMMAND_BROKEN;
 }
+
+// A data packet whose copies agree (this game's datagrams are whole by their
+// CRC, frame field included).
+bool SoundData(const NetPacket& packet) { return packet.value == packet.valueCopy; }
 
 // Whether a data packet's frame can be that of a sound peer while the word of
 // frame `expected` is awaited: a sampling frame, not older, and at most
@@ -64,34 +70,39 @@ void AskForFrame(NetCommand command, int32_t expected) {
     ResendLastSamples();
 }
 
+// The entry of a frame whose packet came damaged, or twice with other words.
+constexpr NetPacket DamagedEntry(int16_t frame) { return {frame, 0, 1}; }
+
 // Keeps a packet that came ahead of its frame, unless the list is full (the
 // resend request recovers it). A second packet for a kept frame with another
 // word means one of the two had its frame field damaged: the frame's entry
-// then keeps no word (its copies made unequal), so no later copy of either
-// is taken, and the frame is asked for when due.
+// then keeps no word, so no later copy of either is taken, and the frame is
+// asked for at once when due, as is one kept with unequal copies.
 void KeepPendingPacket(const NetPacket& packet) {
     const auto kept = std::find_if(netPendingPackets.begin(), netPendingPackets.end(),
                                    [&packet](const NetPacket& p) { return p.frame == packet.frame; });
     if (kept != netPendingPackets.end()) {
-        if (kept->value != packet.value) *kept = {packet.frame, 0, 1};
+        if (kept->value != packet.value) *kept = DamagedEntry(packet.frame);
         return;
     }
     if (netPendingPackets.size() >= NET_PENDING_CAPACITY) return;
-    netPendingPackets.push_back(packet);
+    netPendingPackets.push_back(SoundData(packet) ? packet : DamagedEntry(packet.frame));
     WriteLog("PUSH\n");
 }
 
+enum class Kept { NONE, WORD, DAMAGED };
+
 // Takes the kept packet of `expected` into *word, dropping the kept packets
 // that are older and can never be used.
-bool TakePendingPacket(int32_t expected, InputWord* word) {
+Kept TakePendingPacket(int32_t expected, InputWord* word) {
     std::erase_if(netPendingPackets, [expected](const NetPacket& p) { return p.frame < expected; });
     const auto kept = std::find_if(netPendingPackets.begin(), netPendingPackets.end(),
                                    [expected](const NetPacket& p) { return p.frame == expected; });
-    if (kept == netPendingPackets.end()) return false;
-    const bool usable = kept->value == kept->valueCopy;
+    if (kept == netPendingPackets.end()) return Kept::NONE;
+    const bool usable = SoundData(*kept);
     if (usable) *word = kept->value;
     netPendingPackets.erase(kept);
-    return usable;
+    return usable ? Kept::WORD : Kept::DAMAGED;
 }
 
 // A sound copy of a word this side has taken already: a late duplicate.
@@ -101,15 +112,43 @@ bool IsLateDuplicate(const NetPacket& packet) {
            taken->second == packet.value;
 }
 
-// What one wait for the peer's word of a frame has done.
+// How long a battle wait lasts before it asks again: the format's second
+// towards a plain peer (whose own waits each packet begins again), a few
+// frames between two copies of this game.
+uint32_t ResendWaitMs() {
+    const std::optional<NetDialect>& dialect = netExchange.netPeerDialect;
+    return dialect && dialect->tagged() ? NET_BATTLE_RESEND_MS : NET_BATTLE_WAIT_MS;
+}
+
+// One exchange's waits for the peer's word of a frame. A wait lasts
+// `waitMs` from the call's start or from its last resend request, and sends
+// one request: at its end (NT_COMMAND_WRECK), or at once for a damaged
+// packet (NT_COMMAND_BROKEN), which then begins the next wait. So requests go
+// a wait apart at least, however many damaged packets come. The call gives
+// the peer up after NET_BATTLE_SILENCE_MS, however many packets come.
 struct BattleWait {
-    explicit BattleWait(int32_t frame) : expected(frame) {}
+    BattleWait(int32_t frame, uint32_t ms) : expected(frame), waitMs(ms) {}
     int32_t expected;
-    bool asked = false;               // NT_COMMAND_BROKEN sent in this wait
-    AnswerOncePerQueue startAnswer;   // owed to the peer's start packets
-    void AskDamaged() {
-        if (!asked) AskForFrame(NT_COMMAND_BROKEN, expected);
+    uint32_t waitMs;
+    uint32_t leftMs = NET_BATTLE_SILENCE_MS;
+    uint32_t sinceRequestMs = 0;     // or since the call's start
+    bool asked = false;              // a request went in this call
+    AnswerOncePerQueue startAnswer;  // owed to the peer's start packets
+
+    void Pass(uint32_t ms) {
+        leftMs -= std::min(leftMs, ms);
+        sinceRequestMs += ms;
+    }
+    bool RequestDue() const { return sinceRequestMs >= waitMs; }
+    // How long to read before the next request is due or the call ends.
+    uint32_t Slice() const { return std::min(leftMs, waitMs - std::min(waitMs, sinceRequestMs)); }
+    void Ask(NetCommand command) {
+        AskForFrame(command, expected);
+        sinceRequestMs = 0;
         asked = true;
+    }
+    void AskDamaged() {
+        if (!asked || RequestDue()) Ask(NT_COMMAND_BROKEN);
     }
 };
 
@@ -123,8 +162,8 @@ bool TakeDataPacket(const NetDatagram& datagram, const NetDialect& dialect, Batt
     if (!InFrameWindow(packet.frame, wait.expected)) {
         if (!dialect.tagged() && !IsLateDuplicate(packet)) wait.AskDamaged();
     } else if (packet.frame > wait.expected) {
-        if (dialect.SoundData(datagram)) KeepPendingPacket(packet);  // else asked for when due
-    } else if (dialect.SoundData(datagram)) {
+        if (SoundData(packet)) KeepPendingPacket(packet);  // else asked for when due
+    } else if (SoundData(packet)) {
         *word = packet.value;
         return true;
     } else {
@@ -159,13 +198,23 @@ bool TakeBattleDatagram(const NetDatagram& datagram, BattleWait& wait, InputWord
 enum class HandshakeRead { NOTHING, PACKET, GIVEN_UP };
 
 // The handshake's pace: a start packet every NET_HANDSHAKE_PAUSE_MS, the
-// first before anything is read, and the silence it has waited through.
+// first before anything is read, for NET_HANDSHAKE_CALL_MS of every
+// NET_HANDSHAKE_CALL_MS + NET_HANDSHAKE_QUIET_MS, and the silence it has
+// waited through.
 struct Handshake {
+    static constexpr uint32_t kCycleMs = NET_HANDSHAKE_CALL_MS + NET_HANDSHAKE_QUIET_MS;
     uint32_t sincePauseMs = NET_HANDSHAKE_PAUSE_MS;
     uint32_t silentMs = 0;
     void Pass(uint32_t ms) {
         sincePauseMs = std::min(NET_HANDSHAKE_PAUSE_MS, sincePauseMs + ms);
         silentMs += ms;
+    }
+    bool Calling() const { return silentMs % kCycleMs < NET_HANDSHAKE_CALL_MS; }
+    bool StartDue() const { return Calling() && sincePauseMs >= NET_HANDSHAKE_PAUSE_MS; }
+    // How long to read before a start packet is due (or the quiet ends).
+    uint32_t Slice() const {
+        if (Calling()) return NET_HANDSHAKE_PAUSE_MS - sincePauseMs;
+        return std::min(NET_HANDSHAKE_PAUSE_MS, kCycleMs - silentMs % kCycleMs);
     }
 };
 
@@ -188,11 +237,11 @@ bool IsPeerStart(const NetDatagram& datagram) {
 // a datagram until the next is, and gives the peer up after
 // NET_HANDSHAKE_SILENCE_MS without its start packet, whatever else comes.
 HandshakeRead ReadHandshakeDatagram(NetDatagram* datagram, Handshake& handshake) {
-    if (handshake.sincePauseMs >= NET_HANDSHAKE_PAUSE_MS) {
+    if (handshake.StartDue()) {
         SendNetPacket({NT_COMMAND_START, 0, 0});
         handshake.sincePauseMs = 0;
     }
-    const uint32_t slice = NET_HANDSHAKE_PAUSE_MS - handshake.sincePauseMs;
+    const uint32_t slice = handshake.Slice();
     uint32_t remaining = slice;
     const bool read = ReceiveNetDatagram(datagram, &remaining);
     handshake.Pass(slice - remaining);
@@ -204,13 +253,17 @@ HandshakeRead ReadHandshakeDatagram(NetDatagram* datagram, Handshake& handshake)
     return HandshakeRead::GIVEN_UP;
 }
 
-// One of the peer's first samples: it has left its handshake, on this side's
-// start packet, and its own start packets may all have been lost. Waiting on
-// for one, this side's start packets would keep cutting short the waits of
-// a peer that waits for this side's first sample, and it would never ask.
-bool IsPeersFirstSample(const NetDatagram& datagram) {
+// The peer's traffic of its battle's first frames: it has left its
+// handshake, on this side's start packet, and its own start packets may all
+// have been lost. A sample of the first exchanges (its copies unequal or
+// not), or a request for this side's first sample (a plain peer's select
+// screen asks for its word the same way: that request is answered too).
+bool IsPeersBattleStart(const NetDatagram& datagram) {
     if (datagram.kind == NetDatagramKind::DAMAGED || !PeerDialect(datagram).Speaks(datagram)) return false;
-    return InFrameWindow(datagram.packet.frame, 0) && PeerDialect(datagram).SoundData(datagram);
+    const NetPacket& packet = datagram.packet;
+    if (packet.frame >= 0) return InFrameWindow(packet.frame, 0);
+    const bool select = datagram.kind == NetDatagramKind::GAME && datagram.trailer.select;
+    return IsResendRequest(packet) && packet.value == 0 && !select;
 }
 
 void StartBattleExchange() {
@@ -246,16 +299,19 @@ bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
         if (read == HandshakeRead::GIVEN_UP) return false;
         if (read == HandshakeRead::NOTHING) continue;
         if (IsPeerStart(datagram)) break;
-        if (IsPeersFirstSample(datagram)) {
-            StartBattleExchange();
-            KeepPendingPacket(datagram.packet);
-            NetLogLine("[Situation]:Game Start\n");
-            return true;
-        }
         // The peer may still wait on its select screen for this side's last
         // word, which was lost; a peer that has decided the match also
         // leaves on this side's start packet.
         if (IsSelectRequest(datagram)) AnswerSelectRequest(datagram);
+        if (IsPeersBattleStart(datagram)) {
+            // Its sample is kept (a damaged one is asked for at once when
+            // due); the battle sends this side's first sample on its first
+            // frame.
+            StartBattleExchange();
+            if (datagram.packet.frame >= 0) KeepPendingPacket(datagram.packet);
+            NetLogLine("[Situation]:Game Start\n");
+            return true;
+        }
     }
 
     // One more packet is dropped: as a rule the peer's next NT_COMMAND_START.
@@ -290,25 +346,32 @@ void ExchangeNetInput(int side, int32_t battleFrame, InputWord localSample) {
     }
     const int32_t interval = static_cast<int32_t>(netSendInterval);
     const int32_t expected = battleFrame - interval + 1;  // the frame the words were sampled on
-    if (TakePendingPacket(expected, &inputWords[side])) {
+    const Kept kept = TakePendingPacket(expected, &inputWords[side]);
+    if (kept == Kept::WORD) {
         netExchange.netReceivedSamples[expected] = inputWords[side];
         return;
     }
+    BattleWait wait(expected, ResendWaitMs());
+    if (kept == Kept::DAMAGED) wait.AskDamaged();
     // Each wait ends at its deadline however many other packets come in it:
     // a peer that keeps sending what is not awaited (requests for frames not
     // sampled yet, start packets, duplicates) still gets its resend request.
-    for (int timeouts = 0;;) {
-        uint32_t remaining = NET_BATTLE_WAIT_MS;
-        BattleWait wait(expected);
-        for (NetDatagram datagram; remaining > 0 && ReceiveNetDatagram(&datagram, &remaining);) {
+    for (;;) {
+        const uint32_t slice = wait.Slice();
+        uint32_t remaining = slice;
+        NetDatagram datagram;
+        if (slice > 0 && ReceiveNetDatagram(&datagram, &remaining)) {
+            wait.Pass(slice - remaining);
             if (TakeBattleDatagram(datagram, wait, &inputWords[side])) {
                 netExchange.netReceivedSamples[expected] = inputWords[side];
                 return;
             }
             wait.startAnswer.Settle(SendStartAnswer);
+            continue;
         }
-        AskForFrame(NT_COMMAND_WRECK, expected);
-        if (++timeouts == NET_BATTLE_TIMEOUTS) {
+        wait.Pass(slice);  // a failed read counts as the slice waited
+        if (wait.RequestDue()) wait.Ask(NT_COMMAND_WRECK);
+        if (wait.leftMs == 0) {
             NetClose();
             return;
         }
@@ -339,13 +402,25 @@ void SyncPlayerInput(int side, const SyncFrame& frame, SyncPlayerRecord& record)
 
 void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) {
     uint32_t left = NET_END_WAIT_LIMIT_MS;
-    uint32_t quiet = NET_END_SILENCE_MS;  // left until the peer counts as silent
+    uint32_t quiet = NET_END_SILENCE_MS;  // left until the peer counts as satisfied
+    // A plain peer closes its socket at its battle's end and says nothing
+    // more: its silence is all there is to go by. A copy of this game sends
+    // its last samples again at its own end, and asks for what it lacks a
+    // wait after each request: until such a sample has come a wait after
+    // the last request, its silence may be a cut line eating its requests,
+    // and only the battle's own silence limit ends the wait.
+    const bool tagged = netExchange.netPeerDialect && netExchange.netPeerDialect->tagged();
+    bool satisfied = !tagged;
+    std::optional<uint32_t> lastRequestMs;
+    const auto pass = [&left, &quiet, &satisfied](uint32_t ms) {
+        left -= std::min(left, ms);
+        if (satisfied) quiet -= std::min(quiet, ms);
+    };
     ResendLastSamples();
     bool resentAgain = false;  // once more after a second, when the peer's first request could have come
     uint32_t pumped = 0;
     while (left > 0 && quiet > 0 && NetIsOpen() && PumpCounted(pumpMessages, &pumped)) {
-        left -= std::min(left, pumped);
-        quiet -= std::min(quiet, pumped);
+        pass(pumped);
         if (left == 0 || quiet == 0) break;
         const uint32_t waited = NET_END_WAIT_LIMIT_MS - left;
         if (!resentAgain && waited >= NET_BATTLE_WAIT_MS) {
@@ -358,9 +433,15 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) 
         uint32_t remaining = slice;
         NetDatagram datagram;
         const bool read = ReceiveNetDatagram(&datagram, &remaining);
-        left -= slice - remaining;
-        quiet -= slice - remaining;
-        const bool peers = read && datagram.kind != NetDatagramKind::DAMAGED && PeerDialect(datagram).Speaks(datagram);
-        if (peers && AnswerResendRequest(datagram.packet)) quiet = NET_END_SILENCE_MS;
+        pass(slice - remaining);
+        if (!read || datagram.kind == NetDatagramKind::DAMAGED || !PeerDialect(datagram).Speaks(datagram)) continue;
+        const uint32_t now = NET_END_WAIT_LIMIT_MS - left;
+        if (AnswerResendRequest(datagram.packet)) {
+            quiet = NET_END_SILENCE_MS;
+            satisfied = !tagged;
+            lastRequestMs = now;
+        } else if (datagram.packet.frame >= 0 && (!lastRequestMs || now - *lastRequestMs >= NET_BATTLE_RESEND_MS)) {
+            satisfied = true;  // not the samples sent with a request
+        }
     }
 }

@@ -9,12 +9,37 @@
 namespace {
 
 // Why no match comes about, said once a screen on standard error.
-enum NetTrouble : uint32_t { OWN_PACKETS = 1, SAME_SIDE = 2, OTHER_LINE = 4, SILENT_PEER = 8 };
+enum NetTrouble : uint32_t {
+    OWN_PACKETS = 1,
+    SAME_SIDE = 2,
+    OTHER_LINE = 4,
+    SILENT_PEER = 8,
+    OTHER_VERSION = 16,
+    PORT_IN_USE = 32,
+    NO_SOCKET = 64,
+};
 
-void TellOnce(NetTrouble trouble) {
+void TellOnce(NetTrouble trouble, unsigned otherVersion = 0) {
     if (netExchange.toldTroubles & trouble) return;
     netExchange.toldTroubles |= trouble;
     switch (trouble) {
+    case OTHER_VERSION:
+        std::fprintf(stderr,
+                     "network: the other machine runs a version of the game whose network packets differ from this "
+                     "one's (packet version %u there, %u here); both machines need the same version of the game\n",
+                     otherVersion, NET_TRAILER_VERSION);
+        break;
+    case PORT_IN_USE:
+        std::fprintf(stderr,
+                     "network: UDP port %u is already in use on this machine (by another program, or a second copy "
+                     "of the game); close it, or set another port in config.dat on both machines\n",
+                     config.port);
+        break;
+    case NO_SOCKET:
+        std::fprintf(stderr, "network: UDP port %u could not be opened on this machine; set another port in config.dat "
+                             "on both machines\n",
+                     config.port);
+        break;
     case SAME_SIDE:
         std::fprintf(stderr,
                      "network: the other machine is set to side %d as well; one machine must play side 0 and the other "
@@ -44,12 +69,6 @@ void TellOnce(NetTrouble trouble) {
     }
 }
 
-// This game's own datagrams, heard back: the peer address leads to this machine.
-bool IsOwnDatagram(const NetDatagram& datagram) {
-    return datagram.kind == NetDatagramKind::GAME && datagram.trailer.gameTag == netGameTag &&
-           datagram.trailer.side == netLocalSide;
-}
-
 // Whether a peer of this game plays with settings that fit this machine's:
 // the other side, the same line speed. A plain peer tells none.
 NetConnect JudgePeerSettings(const NetDatagram& datagram) {
@@ -67,14 +86,20 @@ NetConnect JudgePeerSettings(const NetDatagram& datagram) {
 
 // Whether the datagram read while connecting connects this side.
 NetConnect JudgeConnectDatagram(const NetDatagram& datagram) {
-    if (datagram.kind == NetDatagramKind::DAMAGED || IsRetiredTag(datagram)) return NetConnect::WAITING;
-    const NetPacket& packet = datagram.packet;
-    if (packet.frame == NT_COMMAND_INPUT && datagram.kind == NetDatagramKind::GAME &&
-        NetDialect::Of(datagram).PeriodsAhead(datagram, 1) != 0) {
-        return NetConnect::WAITING;  // a word of an exchange this side is not in
+    if (datagram.otherVersion) {
+        TellOnce(OTHER_VERSION, *datagram.otherVersion);
+        return NetConnect::REFUSED;
     }
-    if (packet.frame != NT_COMMAND_CONNECT && packet.frame != NT_COMMAND_INPUT) return NetConnect::WAITING;
+    if (!OpensARun(datagram) || IsRetiredTag(datagram)) return NetConnect::WAITING;
     return JudgePeerSettings(datagram);
+}
+
+// The socket could not be bound: nothing can ever be heard, so no match
+// comes about until the screen is opened again.
+NetConnect RefuseWithoutSocket() {
+    TellOnce(NetPortInUse() ? PORT_IN_USE : NO_SOCKET);
+    netPeerRefused = true;
+    return NetConnect::REFUSED;
 }
 
 }  // namespace
@@ -82,6 +107,7 @@ NetConnect JudgeConnectDatagram(const NetDatagram& datagram) {
 void SendConnectPacket() { SendNetPacket({NT_COMMAND_CONNECT, 0, 0}); }
 
 NetConnect PollNetConnect() {
+    if (!NetIsOpen()) return RefuseWithoutSocket();
     SendConnectPacket();
     NetDatagram datagram;
     if (!PollNetDatagram(&datagram)) {

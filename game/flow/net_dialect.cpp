@@ -15,9 +15,3 @@ std::optional<int> NetDialect::PeriodsAhead(const NetDatagram& datagram, uint16_
     // Two exchanges never lie 32768 periods apart.
     return static_cast<int16_t>(static_cast<uint16_t>(datagram.trailer.tag - period));
 }
-
-bool NetDialect::SoundData(const NetDatagram& datagram) const {
-    const NetPacket& p = datagram.packet;
-    if (p.value != p.valueCopy) return false;
-    return !tagged_ || datagram.trailer.tag == static_cast<uint16_t>(p.frame);
-}

@@ -23,13 +23,17 @@ public:
     // belongs to; nothing when it names none that fits. A plain peer's words
     // name no period: each is the awaited one.
     std::optional<int> PeriodsAhead(const NetDatagram& datagram, uint16_t period) const;
-    // Whether a battle data packet's copies agree and, from this game, its
-    // frame check fits its frame.
-    bool SoundData(const NetDatagram& datagram) const;
     // The select words both screens start from at the connection: two copies
     // of this game count every button as held (a key held at the connection
     // is a new press on neither), a plain peer's screen starts from 0.
     InputWord FirstSelectWord() const { return tagged_ ? INPUT_ALL_BUTTONS : 0; }
+    // The keys both players' buttons count as held from before the first
+    // pair of words, given the peer's first word: between two copies every
+    // key; a plain peer's screen starts both players' buttons from the keys
+    // its player holds at the connection, for which its first word stands.
+    InputWord KeysHeldAtConnection(InputWord peersFirstWord) const {
+        return tagged_ ? INPUT_ALL_BUTTONS : peersFirstWord;
+    }
     // This game's datagrams, which carry periods, frames and tags.
     bool tagged() const { return tagged_; }
     uint16_t gameTag() const { return gameTag_; }

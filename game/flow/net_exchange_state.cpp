@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "engine/core/fresh_state.h"
 #include "engine/devices/network.h"
 #include "game/flow/save_files.h"
+#include "platform/system.h"
 
 NetExchangeState netExchange;
 std::vector<NetPacket>& netPendingPackets = netExchange.netPendingPackets;
@@ -19,12 +21,27 @@ uint16_t& netGameTag = netExchange.netGameTag;
 
 void ResetNetExchangeState() { MakeFresh(netExchange); }
 
+namespace {
+
+std::function<uint16_t()> gameTagSource;
+
+}  // namespace
+
+void SetNetGameTagSource(std::function<uint16_t()> source) { gameTagSource = std::move(source); }
+
 bool NetOpen() {
     ResetNetExchangeState();
+    DrawNetGameTag();
+    return NetOpen({config.peerHost, config.port, 0, config.localSide, config.slowLine});
+}
+
+void DrawNetGameTag() {
     // Not the game's generator: its draws belong to the battles.
     static std::random_device entropy;
-    netGameTag = static_cast<uint16_t>(entropy());
-    return NetOpen({config.peerHost, config.port, 0, config.localSide, config.slowLine});
+    const uint16_t old = netGameTag;
+    do {
+        netGameTag = gameTagSource ? gameTagSource() : static_cast<uint16_t>(entropy());
+    } while (netGameTag == old);
 }
 
 NetTrailer OwnTrailer() {
@@ -71,7 +88,28 @@ const NetDialect& PeerDialect(const NetDatagram& datagram) {
 }
 
 bool IsRetiredTag(const NetDatagram& datagram) {
-    const std::vector<uint16_t>& retired = netExchange.netRetiredGameTags;
-    return datagram.kind == NetDatagramKind::GAME &&
-           std::find(retired.begin(), retired.end(), datagram.trailer.gameTag) != retired.end();
+    if (datagram.kind != NetDatagramKind::GAME) return false;
+    const uint32_t now = platform::TimeGetTime();
+    const auto retires = [&](const RetiredGameTag& retired) {
+        return retired.tag == datagram.trailer.gameTag && now - retired.sinceMs < NET_SELECT_SILENCE_MS;
+    };
+    return std::any_of(netExchange.netRetiredGameTags.begin(), netExchange.netRetiredGameTags.end(), retires);
+}
+
+bool IsOwnDatagram(const NetDatagram& datagram) {
+    return datagram.kind == NetDatagramKind::GAME && datagram.trailer.gameTag == netGameTag &&
+           datagram.trailer.side == netLocalSide;
+}
+
+bool OpensARun(const NetDatagram& datagram) {
+    if (datagram.kind == NetDatagramKind::DAMAGED) return false;
+    const NetPacket& packet = datagram.packet;
+    return packet.frame == NT_COMMAND_CONNECT ||
+           (packet.frame == NT_COMMAND_INPUT && NetDialect::Of(datagram).PeriodsAhead(datagram, 1) == 0);
+}
+
+void RetireGameTag(uint16_t tag) {
+    std::vector<RetiredGameTag>& retired = netExchange.netRetiredGameTags;
+    if (retired.size() == NET_RETIRED_TAGS) retired.erase(retired.begin());
+    retired.push_back({tag, platform::TimeGetTime()});
 }

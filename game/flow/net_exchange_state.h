@@ -22,17 +22,32 @@
 // battle's exchange (net_battle). This header holds what they share;
 // net_exchange.h includes them all.
 
+// A battle wait for the peer's word asks for it again after NET_BATTLE_WAIT_MS
+// towards a plain peer, as its format has it, and after the few frames of
+// NET_BATTLE_RESEND_MS between two copies of this game; either way one call
+// gives the peer up after NET_BATTLE_SILENCE_MS (the format's 11 one-second
+// time-outs).
 constexpr uint32_t NET_BATTLE_WAIT_MS = 1000;
-constexpr int NET_BATTLE_TIMEOUTS = 11;  // the time-out that gives the peer up
+constexpr uint32_t NET_BATTLE_RESEND_MS = 100;
+constexpr int NET_BATTLE_TIMEOUTS = 11;
+constexpr uint32_t NET_BATTLE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
 constexpr uint32_t NET_SELECT_WAIT_MS = 3000;
 constexpr int NET_SELECT_TIMEOUTS = 3;
+// The select screen gives its peer up after this long without its word.
+constexpr uint32_t NET_SELECT_SILENCE_MS = NET_SELECT_WAIT_MS * NET_SELECT_TIMEOUTS;
 // The start handshake gives the peer up after this long without its start
 // packet, as a battle wait does, and the battle then starts disconnected.
-constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
+constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_SILENCE_MS;
 // The connect step says once on standard error that nothing has answered
 // after this many polls (one a frame: about five seconds).
 constexpr int NET_SILENT_CONNECT_POLLS = 300;
 constexpr uint32_t NET_HANDSHAKE_PAUSE_MS = 32;
+// The handshake sends its start packets for NET_HANDSHAKE_CALL_MS, then none
+// for NET_HANDSHAKE_QUIET_MS, and so on: a peer already in its battle, whose
+// waits for this side's first sample each start packet would begin again,
+// then sees a wait run out and asks, and its request ends the handshake.
+constexpr uint32_t NET_HANDSHAKE_CALL_MS = 1000;
+constexpr uint32_t NET_HANDSHAKE_QUIET_MS = NET_BATTLE_WAIT_MS + 500;
 // Packets ahead of their frame kept at most; a sound peer is one exchange ahead.
 constexpr size_t NET_PENDING_CAPACITY = 8;
 // How many exchanges ahead of the awaited one a battle data packet may be.
@@ -42,10 +57,16 @@ constexpr int32_t NET_FRAME_WINDOW_EXCHANGES = 2;
 // The end of a battle answers resend requests until none has come for this
 // long, and waits this long in all at most (the battle's own time-out).
 constexpr uint32_t NET_END_SILENCE_MS = 2000;
-constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
+constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_SILENCE_MS;
 // Game tags of the peer's earlier runs remembered, so that their late
-// datagrams are not taken for yet another restart.
+// datagrams are not taken for yet another restart; each is forgotten after
+// the select screen's silence limit, by which a run left behind has fallen
+// silent.
 constexpr size_t NET_RETIRED_TAGS = 8;
+struct RetiredGameTag {
+    uint16_t tag;
+    uint32_t sinceMs;  // on the program's clock
+};
 
 // Everything the exchange keeps, in one record, reset whole by NetOpen.
 struct NetExchangeState {
@@ -74,16 +95,19 @@ struct NetExchangeState {
     // The select screen's peer has started its game anew: the screen starts
     // over from its connect step.
     bool netSelectPeerRestarted = false;
-    // The last connect packet heard came from a machine whose settings do not
-    // fit this one's (the same side, or another line speed); the screen shows
-    // "disconnected" and standard error says why.
+    // No match can come about as things stand: the last connect packet heard
+    // came from a machine whose settings do not fit this one's (the same
+    // side, another line speed, another version of the game), or this
+    // machine's socket could not be bound; the screen shows "disconnected"
+    // and standard error says why.
     bool netPeerRefused = false;
     // How the peer speaks, once known (at the connection, or in a battle
     // begun without one at its first undamaged datagram).
     std::optional<NetDialect> netPeerDialect;
     // Tags of the peer's earlier runs (newest last).
-    std::vector<uint16_t> netRetiredGameTags;
-    // Drawn at each NetOpen: the tag of this game's datagrams.
+    std::vector<RetiredGameTag> netRetiredGameTags;
+    // The tag of this game's datagrams, drawn anew with each run of its
+    // select screen (DrawNetGameTag).
     uint16_t netGameTag = 0;
     // Why no match comes about, each said once a screen (NetTrouble bits).
     uint32_t toldTroubles = 0;
@@ -107,6 +131,12 @@ void ResetNetExchangeState();
 // Opens the socket with the peer, port, side and interval of `config`, draws
 // a new game tag, and forgets the exchange state of an earlier match.
 bool NetOpen();
+// Draws a new tag for this game's datagrams: a new run, which the peer's
+// select screen takes for a restart.
+void DrawNetGameTag();
+// Where the game tags are drawn from: the system's entropy, or a seeded
+// source (tests, which draw collisions); null restores the system's.
+void SetNetGameTagSource(std::function<uint16_t()> source);
 
 // This game's trailer for a datagram of this machine: its side, line and tag.
 NetTrailer OwnTrailer();
@@ -139,3 +169,12 @@ const NetDialect& PeerDialect(const NetDatagram& datagram);
 // Whether an undamaged datagram comes from a run of the peer's game that it
 // has left (see netRetiredGameTags).
 bool IsRetiredTag(const NetDatagram& datagram);
+// This game's own datagrams, heard back: the peer address leads to this machine.
+bool IsOwnDatagram(const NetDatagram& datagram);
+// Whether an undamaged datagram is one that a select screen sends as it
+// opens a run: a connect packet, or a select word of the first period (a
+// plain peer's words name no period: any). Only such a datagram connects,
+// and only one of a new run is the peer's restart.
+bool OpensARun(const NetDatagram& datagram);
+// Remembers the tag of the run of the peer's game that it has left.
+void RetireGameTag(uint16_t tag);

@@ -12,6 +12,15 @@ constexpr uint8_t kMagic[4] = {'N', 'E', 'T', 'X'};
 constexpr int kMagicAt = 6, kVersionAt = 10, kFlagsAt = 11, kGameTagAt = 12, kTagAt = 14, kCrcAt = 16;
 constexpr uint8_t kSideFlag = 1, kSlowLineFlag = 2, kAnswerFlag = 4, kSelectFlag = 8;
 
+// What every version's datagram keeps: the magic, a version, and a CRC-32 of
+// all bytes before its last four there.
+bool SoundOfAnyVersion(const uint8_t* bytes, int length) {
+    if (length <= kVersionAt + 4 || length > NET_DATAGRAM_CAPACITY) return false;
+    const auto crcAt = static_cast<size_t>(length - 4);
+    return std::equal(std::begin(kMagic), std::end(kMagic), bytes + kMagicAt) &&
+           platform::ReadLe32(bytes + crcAt) == platform::Crc32(bytes, crcAt);
+}
+
 }  // namespace
 
 void EncodeNetPacket(const NetPacket& packet, uint8_t bytes[NET_PACKET_SIZE]) {
@@ -42,12 +51,13 @@ NetDatagram DecodeNetDatagram(const uint8_t* bytes, int length) {
         datagram.packet = DecodeNetPacket(bytes);
         return datagram;
     }
-    // Unknown flags or another version: not this version's datagram.
-    if (length != NET_DATAGRAM_SIZE || !std::equal(std::begin(kMagic), std::end(kMagic), bytes + kMagicAt) ||
-        bytes[kVersionAt] != NET_TRAILER_VERSION || (bytes[kFlagsAt] & 0xF0) != 0 ||
-        platform::ReadLe32(bytes + kCrcAt) != platform::Crc32(bytes, kCrcAt)) {
+    if (!SoundOfAnyVersion(bytes, length)) return datagram;
+    if (bytes[kVersionAt] != NET_TRAILER_VERSION) {
+        datagram.otherVersion = bytes[kVersionAt];
         return datagram;
     }
+    // Unknown flags: not this version's datagram.
+    if (length != NET_DATAGRAM_SIZE || (bytes[kFlagsAt] & 0xF0) != 0) return datagram;
     datagram.kind = NetDatagramKind::GAME;
     datagram.packet = DecodeNetPacket(bytes);
     const uint8_t flags = bytes[kFlagsAt];

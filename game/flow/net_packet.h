@@ -15,12 +15,15 @@
 //                 start packet that answers one, bit 3 sent by the select screen
 //   12      2     the sender's game tag (drawn at each start of its network screen)
 //   14      2     the select period of a select word or request, the frame of
-//                 a battle data packet (its frame check), else 0
+//                 a battle data packet, else 0
 //   16      4     CRC-32 of bytes 0 to 15
 //
 // all little-endian. A receiver takes a datagram of exactly six bytes as a
 // plain packet, a longer one with the right magic, version and CRC as one of
-// this game's, and anything else as damaged.
+// this game's, and anything else as damaged. Every version keeps the magic
+// at offset 6, the version at 10 and a CRC-32 of all the bytes before it in
+// its last four, so that a sound datagram of another version is told from a
+// damaged one, and the mismatch can be said.
 
 // The first field of a NetPacket: a battle frame (0 or more) or a command.
 enum NetCommand : int16_t {
@@ -64,11 +67,15 @@ struct NetDatagram {
     NetDatagramKind kind = NetDatagramKind::DAMAGED;
     NetPacket packet{};
     NetTrailer trailer{};  // GAME only
+    // DAMAGED only: the version of a sound datagram of another version of
+    // this game's additions; none when the datagram was damaged.
+    std::optional<uint8_t> otherVersion;
 };
 
 void EncodeNetPacket(const NetPacket& packet, uint8_t bytes[NET_PACKET_SIZE]);
 NetPacket DecodeNetPacket(const uint8_t bytes[NET_PACKET_SIZE]);
 // The datagram of this game: the six bytes, then the trailer.
 void EncodeNetDatagram(const NetPacket& packet, const NetTrailer& trailer, uint8_t bytes[NET_DATAGRAM_SIZE]);
-// Judges `length` bytes as read (length may exceed what was read: it was cut).
+// Judges a datagram of `length` bytes, of which at most NET_DATAGRAM_CAPACITY
+// were read (a longer one was cut).
 NetDatagram DecodeNetDatagram(const uint8_t* bytes, int length);

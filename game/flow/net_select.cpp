@@ -44,14 +44,16 @@ bool TakeSelectWordAhead(InputWord* word) {
 
 // The peer's game started anew: its old tag is remembered, so that its late
 // datagrams are not taken for another restart, and the next connect step
-// learns its dialect again.
-void RetirePeer() {
-    std::vector<uint16_t>& retired = netExchange.netRetiredGameTags;
+// learns its dialect again. This side opens a new run too: should the
+// datagram not have been the peer's restart at all, the peer then takes this
+// side's for one, and both meet again in a fresh match instead of one side
+// waiting on words that never come.
+void TakeUpRestart() {
     if (netExchange.netPeerDialect && netExchange.netPeerDialect->tagged()) {
-        if (retired.size() == NET_RETIRED_TAGS) retired.erase(retired.begin());
-        retired.push_back(netExchange.netPeerDialect->gameTag());
+        RetireGameTag(netExchange.netPeerDialect->gameTag());
     }
     netExchange.netPeerDialect.reset();
+    DrawNetGameTag();
 }
 
 // This game's peer is asked again for the awaited word each time
@@ -114,7 +116,13 @@ SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
             if (datagram.kind == NetDatagramKind::DAMAGED || IsRetiredTag(datagram)) continue;
             const NetDialect& dialect = PeerDialect(datagram);
             if (!dialect.Speaks(datagram)) {
-                RetirePeer();
+                // Of another run: only its opening datagrams tell a restart
+                // (this side's own, heard back, never do), and only while
+                // the match is open: both screens decide it on the same
+                // period, so then the peer has decided it too, and leaves
+                // for the battle, whatever a stray datagram says.
+                if (!OpensARun(datagram) || IsOwnDatagram(datagram) || matchDecided) continue;
+                TakeUpRestart();
                 return SelectWait::PEER_RESTARTED;
             }
             const NetPacket& packet = datagram.packet;

@@ -35,9 +35,11 @@ void SendSelectWord(InputWord word);
 // a peer's request once this side's own word is overdue) besides the one of
 // its time-out. Damaged datagrams are dropped. The peer's word of the next
 // period, which comes when this side's word got through and the peer's was
-// lost, is kept and taken by the next wait. A datagram from the peer's
-// address in another dialect or from another run of the peer's game ends the
-// wait with `netSelectPeerRestarted`: the peer started anew.
+// lost, is kept and taken by the next wait. Before the match is decided, a
+// connect packet or a first select word from the peer's address in another
+// dialect or from another run of the peer's game ends the wait with
+// `netSelectPeerRestarted`: the peer started anew, and this side opens a new
+// run too (a new tag). Any other datagram of another run changes nothing.
 // Once this screen has decided the match (`matchDecided`), the words no
 // longer change it, and the peer's start packet also ends the wait: the peer
 // has left its screen for the battle with the same match (it leaves only

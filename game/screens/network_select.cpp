@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <vector>
 
 #include "engine/devices/network.h"
@@ -73,16 +72,25 @@ bool LocalDecideLocked(InputWord word, InputWord previous) {
     }
 }
 
-// Two extended machines count every button as held from the connection on,
-// so a key held at that moment is a new press on neither: it counts once it
-// has been let go and pressed again, on both machines alike. A plain peer's
-// screen starts from words of 0, and so does this one's then.
+// Until the first pair of words comes nothing is pressed: two copies count
+// every button as held, this side facing a plain peer every button as up.
 void StartButtonsAtConnection() {
     for (int side = 0; side < 2; ++side) {
         inputWords[side] = NetSelectFirstWord();
-        std::fill(std::begin(buttonStates[side]), std::end(buttonStates[side]),
-                  inputWords[side] != 0 ? BUTTON_STATE_HELD : BUTTON_STATE_UP);
+        HoldButtons(inputWords[side], buttonStates[side]);
     }
+}
+
+// Just before the first pair of words is applied, both players' buttons
+// count as held where the keys held at the connection hold them (see
+// NetDialect::KeysHeldAtConnection), as on the peer's machine, so that a key
+// held by either player then is a new press on both machines or on neither:
+// between two copies none counts until let go and pressed again; facing a
+// plain peer, a key that the peer's player held counts for neither player
+// until let go, any other key held here counts at once.
+void StartButtonsAtFirstWords() {
+    const InputWord keys = netExchange.netPeerDialect->KeysHeldAtConnection(inputWords[1 - netLocalSide]);
+    for (int side = 0; side < 2; ++side) HoldButtons(keys, buttonStates[side]);
 }
 
 // The lists' cursors as the screen opens them.
@@ -183,6 +191,7 @@ void ReceivePeerInput() {
     if (counter % interval == interval - 1 && counter >= interval && !netSelectPeerLeft) {
         ReceiveSelectInput(selectScreen.state == SELECT_DECIDED);
         if (netSelectPeerRestarted) ReconnectRestartedPeer();
+        else if (netConnected && netSelectPeriod == 1) StartButtonsAtFirstWords();
     }
     for (int side = 0; side < 2; ++side) UpdateButtonStates(&inputWords[side], buttonStates[side]);
 }

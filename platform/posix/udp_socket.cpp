@@ -36,6 +36,7 @@ public:
 
     bool Open(uint16_t port) override {
         Close();
+        portInUse_ = false;
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
         if (fd_ < 0) {
             fd_ = -1;
@@ -43,6 +44,7 @@ public:
         }
         const sockaddr_in local = ToSockaddr({htonl(INADDR_ANY), port});
         if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            portInUse_ = errno == EADDRINUSE;
             Close();
             return false;
         }
@@ -56,6 +58,7 @@ public:
     }
 
     bool IsOpen() const override { return fd_ >= 0; }
+    bool PortInUse() const override { return portInUse_; }
 
     uint16_t LocalPort() const override {
         if (fd_ < 0) return 0;
@@ -108,6 +111,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool portInUse_ = false;
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ public:
         net_->inbox.clear();
     }
     bool IsOpen() const override { return net_->open; }
+    bool PortInUse() const override { return !net_->open && net_->bindFails && net_->portInUse; }
     uint16_t LocalPort() const override { return net_->open ? kFakePort : 0; }
 
     bool SendTo(const platform::Ipv4Endpoint& to, const void* data, size_t length) override {

@@ -37,6 +37,7 @@ struct FakeNetwork {
     std::function<void(const SentDatagram&)> onSend;
     bool open = false;
     bool bindFails = false;
+    bool portInUse = false;  // with bindFails: the bind fails because the port is taken
     bool readFails = false;
     int opens = 0;
     int closes = 0;  // every Close call, also on a closed socket

@@ -5,6 +5,7 @@
 // SIGTERM, and prints what it did, with the most datagrams each peer sent
 // within a second.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +24,31 @@ void Usage() {
                  "                [--peer-a-host IPV4] [--peer-b-host IPV4]\n"
                  "                [--seed N] [--loss P] [--duplicate P] [--reorder P] [--corrupt P]\n"
                  "                [--hold-ms MS] [--delay-ms MS] [--jitter-ms MS] [--idle-ms MS] [--max-ms MS]\n"
-                 "                [--spare-select 0|1] [--spare-frame-field 0|1]\n"
+                 "                [--spare-select 0|1] [--spare-frame-field 0|1] [--drop-from-b FIELD[:COUNT[:SKIP]]]...\n"
                  "Peer A sends to the relay's port A, peer B to port B; the peers are on\n"
                  "127.0.0.1 unless their hosts are given (the relay takes datagrams only\n"
                  "from each peer's host).\n"
                  "A port left out or 0 is chosen by the system (relay) or learnt from the\n"
-                 "peer's first datagram (peer); the relay's ports are printed first.\n");
+                 "peer's first datagram (peer); the relay's ports are printed first.\n"
+                 "--drop-from-b loses datagrams from peer B whose first field (a frame, or a\n"
+                 "command such as -13) is FIELD: after the first SKIP of them, COUNT (0: all).\n");
+}
+
+// FIELD[:COUNT[:SKIP]], FIELD a 16-bit signed number, COUNT and SKIP 0 or more.
+bool ParseDropRule(const char* text, DropRule* rule) {
+    char* end = nullptr;
+    const long field = std::strtol(text, &end, 10);
+    if (end == text || field < INT16_MIN || field > INT16_MAX) return false;
+    rule->field = static_cast<int16_t>(field);
+    for (uint32_t* number : {&rule->count, &rule->skip}) {
+        if (*end == '\0') return true;
+        if (*end != ':') return false;
+        const char* digits = end + 1;
+        const long n = std::strtol(digits, &end, 10);
+        if (end == digits || n < 0) return false;
+        *number = static_cast<uint32_t>(n);
+    }
+    return *end == '\0';
 }
 
 bool ParseNumber(const char* text, double* out) {
@@ -51,6 +71,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (name == "--peer-a-host" ? options.peerHostA : options.peerHostB) = host;
+            continue;
+        }
+        if (name == "--drop-from-b" && i + 1 < argc) {
+            DropRule rule;
+            if (!ParseDropRule(argv[++i], &rule)) {
+                Usage();
+                return 2;
+            }
+            options.dropFromB.push_back(rule);
             continue;
         }
         double value = 0;

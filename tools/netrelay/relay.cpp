@@ -21,18 +21,34 @@ Relay::Relay(const RelayOptions& options)
       socketA_(platform::CreateUdpSocket()),
       socketB_(platform::CreateUdpSocket()),
       toB_{socketA_.get(), socketB_.get(), options.peerHostA, options.peerHostB, options.peerPortB,
-           {}, 0, {}, {}, &counts_.busiestSecondFromA},
+           {}, 0, {}, {}, &counts_.busiestSecondFromA, {}},
       toA_{socketB_.get(), socketA_.get(), options.peerHostB, options.peerHostA, options.peerPortA,
-           {}, 0, {}, {}, &counts_.busiestSecondFromB} {}
+           {}, 0, {}, {}, &counts_.busiestSecondFromB, options.dropFromB} {}
 
 bool Relay::Open() { return socketA_->Open(options_.relayPortA) && socketB_->Open(options_.relayPortB); }
 
 namespace {
 
+int16_t Field(const std::vector<uint8_t>& datagram, int i) {
+    return static_cast<int16_t>(datagram[2 * i] | datagram[2 * i + 1] << 8);
+}
+
 bool IsSelectPacket(const std::vector<uint8_t>& datagram) {
     if (datagram.size() < 6) return false;
-    const auto field = [&datagram](int i) { return static_cast<int16_t>(datagram[2 * i] | datagram[2 * i + 1] << 8); };
-    return field(0) == -11 || field(0) == -30 || (field(0) == -40 && field(1) == 0);
+    const int16_t first = Field(datagram, 0);
+    return first == -11 || first == -30 || (first == -40 && Field(datagram, 1) == 0);
+}
+
+// Whether a drop rule takes the datagram (and counts it).
+bool DroppedByRule(std::vector<DropRule>& rules, const std::vector<uint8_t>& datagram) {
+    if (datagram.size() < 2) return false;
+    for (DropRule& rule : rules) {
+        if (rule.field != Field(datagram, 0) || ++rule.seen <= rule.skip) continue;
+        if (rule.count != 0 && rule.dropped >= rule.count) continue;
+        ++rule.dropped;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -92,6 +108,10 @@ void Relay::Forward(Direction& direction, std::vector<uint8_t> datagram) {
     const bool twice = Chance(options_.duplicate);
     const bool hold = Chance(options_.reorder);
     const uint32_t flip = random_();
+    if (DroppedByRule(direction.drops, datagram)) {
+        ++counts_.dropped;
+        return;
+    }
     if (options_.spareSelect && IsSelectPacket(datagram)) {
         Send(direction, datagram);
         return;

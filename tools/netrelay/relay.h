@@ -24,6 +24,16 @@
 // Ports left 0 are chosen by the system (the relay's) or learnt from the first
 // datagram each peer sends (the peers'); until then a peer gets nothing.
 
+// Chosen datagrams from peer B that are lost whatever the chances: of those
+// whose first field (a frame or a command) is `field`, the first `skip` pass,
+// and then `count` are lost, or all when `count` is 0.
+struct DropRule {
+    int16_t field = 0;
+    uint32_t count = 0;
+    uint32_t skip = 0;
+    uint32_t seen = 0, dropped = 0;  // so far
+};
+
 struct RelayOptions {
     uint32_t peerHostA = platform::ParseIpv4Address("127.0.0.1");
     uint32_t peerHostB = platform::ParseIpv4Address("127.0.0.1");
@@ -43,6 +53,7 @@ struct RelayOptions {
     // plain format has no check of it, so a datagram damaged there is to
     // either side a sound packet of another frame.
     bool spareFrameField = false;
+    std::vector<DropRule> dropFromB;
 };
 
 struct RelayCounts {
@@ -78,6 +89,7 @@ private:
         std::multimap<uint64_t, std::vector<uint8_t>> delayed;  // by the time each goes out
         std::deque<uint64_t> lastSecond;  // when each datagram of the last second came in
         uint64_t* busiestSecond;          // where the most of them is counted
+        std::vector<DropRule> drops;      // of the datagrams from this direction's sender
     };
 
     bool Chance(double probability);

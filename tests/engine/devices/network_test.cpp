@@ -60,17 +60,28 @@ TEST(NetworkOpen, TakesTheSettings) {
     }
 }
 
+// A socket that cannot be bound leaves the layer closed; the layer tells a
+// port that another socket holds from other failures, and forgets it once
+// the port binds.
 TEST(NetworkOpen, AnUnboundSocketLeavesTheLayerClosed) {
-    test::FakeTransport transport;
-    transport.network().bindFails = true;
-    EXPECT_FALSE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
-    EXPECT_FALSE(NetIsOpen());
-    EXPECT_TRUE(NetSend(kDatagram.data(), 6));
-    EXPECT_TRUE(transport.network().sent.empty());
-    transport.network().Deliver(kDatagram);
-    Bytes buffer(6, 0xEE);
-    EXPECT_FALSE(NetReceive(buffer.data(), 6, 0));
-    EXPECT_EQ(buffer, kZeros);
+    for (const bool portInUse : {false, true}) {
+        SCOPED_TRACE(portInUse);
+        test::FakeTransport transport;
+        transport.network().bindFails = true;
+        transport.network().portInUse = portInUse;
+        EXPECT_FALSE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
+        EXPECT_FALSE(NetIsOpen());
+        EXPECT_EQ(NetPortInUse(), portInUse);
+        EXPECT_TRUE(NetSend(kDatagram.data(), 6));
+        EXPECT_TRUE(transport.network().sent.empty());
+        transport.network().Deliver(kDatagram);
+        Bytes buffer(6, 0xEE);
+        EXPECT_FALSE(NetReceive(buffer.data(), 6, 0));
+        EXPECT_EQ(buffer, kZeros);
+        transport.network().bindFails = false;
+        EXPECT_TRUE(NetOpen({"127.0.0.1", test::kFakePort, 0, 0, 0}));
+        EXPECT_FALSE(NetPortInUse());
+    }
 }
 
 TEST_F(NetworkLayer, PollWithNothingQueuedReturnsAtOnce) {
@@ -102,7 +113,9 @@ TEST_F(NetworkLayer, BlockingReceiveGivesThePeerUpAfterTenSeconds) {
     // Closed: sends do nothing but still report success, receives find nothing.
     EXPECT_TRUE(NetSend(kDatagram.data(), 6));
     EXPECT_TRUE(net().sent.empty());
-    EXPECT_FALSE(NetReceiveWait(buffer.data(), 6, 1));
+    uint32_t remaining = 1000;
+    EXPECT_FALSE(NetReceiveWithin(buffer.data(), 6, &remaining));
+    EXPECT_EQ(net().nowMs, 10000u) << "a closed layer does not wait";
     NetClose();
     EXPECT_EQ(net().closes, 1);
 }
@@ -115,13 +128,32 @@ TEST_F(NetworkLayer, BlockingReceiveTakesADatagramThatComesInTime) {
 }
 
 TEST_F(NetworkLayer, TimedWaitClosesNothingAndCanBeRepeated) {
-    EXPECT_FALSE(NetReceiveWait(buffer.data(), 6, 3));
-    EXPECT_EQ(buffer, kZeros);
-    EXPECT_EQ(net().nowMs, 3000u);
-    EXPECT_FALSE(NetReceiveWait(buffer.data(), 6, 3));
-    EXPECT_EQ(net().nowMs, 6000u);
+    for (uint64_t endMs : {3000u, 6000u}) {
+        uint32_t remaining = 3000;
+        EXPECT_FALSE(NetReceiveWithin(buffer.data(), 6, &remaining));
+        EXPECT_EQ(buffer, kZeros);
+        EXPECT_EQ(remaining, 0u);
+        EXPECT_EQ(net().nowMs, endMs);
+    }
     EXPECT_TRUE(NetIsOpen());
     EXPECT_EQ(net().closes, 0);
+}
+
+// Several reads share one deadline: each leaves the part not yet waited, so
+// datagrams the caller does not want never stretch its wait.
+TEST_F(NetworkLayer, ATimedWaitLeavesWhatIsNotYetWaited) {
+    net().Deliver(kDatagram, test::FakePeer(), 300);
+    net().Deliver(kDatagram, test::FakePeer(), 700);
+    uint32_t remaining = 1000;
+    for (const uint64_t atMs : {300u, 700u}) {
+        EXPECT_TRUE(NetReceiveWithin(buffer.data(), 6, &remaining));
+        EXPECT_EQ(buffer, kDatagram);
+        EXPECT_EQ(net().nowMs, atMs);
+        EXPECT_EQ(remaining, 1000 - atMs);
+    }
+    EXPECT_FALSE(NetReceiveWithin(buffer.data(), 6, &remaining));
+    EXPECT_EQ(net().nowMs, 1000u);
+    EXPECT_EQ(remaining, 0u);
 }
 
 // Only the peer's address counts (any port); its datagrams are read whole,
@@ -151,7 +183,8 @@ TEST_F(NetworkLayer, DatagramsFromAnotherAddressAreDroppedAndThePeersAreReadWith
         EXPECT_EQ(length, t.length);
     }
     // A wait goes on to the peer's datagram (any port).
-    EXPECT_TRUE(NetReceiveWait(buffer.data(), 6, 1, &length));
+    uint32_t remaining = 1000;
+    EXPECT_TRUE(NetReceiveWithin(buffer.data(), 6, &remaining, &length));
     EXPECT_EQ(buffer, kDatagram);
     EXPECT_EQ(length, 6);
     EXPECT_EQ(net().nowMs, 200u);
@@ -187,7 +220,8 @@ TEST_F(NetworkLayer, AWaitRunsTheHookBetweenItsSlicesAndKeepsItsLength) {
         return times;
     };
 
-    EXPECT_FALSE(NetReceiveWait(buffer.data(), 6, 1));
+    uint32_t remaining = 1000;
+    EXPECT_FALSE(NetReceiveWithin(buffer.data(), 6, &remaining));
     EXPECT_EQ(net().nowMs, 1000u);
     EXPECT_EQ(hookTimes, slices(0, 1000));
 
@@ -199,7 +233,8 @@ TEST_F(NetworkLayer, AWaitRunsTheHookBetweenItsSlicesAndKeepsItsLength) {
     EXPECT_EQ(hookTimes, slices(1000, 1120));
 
     hookTimes.clear();
-    NetWait(130);
+    remaining = 130;
+    EXPECT_FALSE(NetReceiveWithin(buffer.data(), 6, &remaining));
     EXPECT_EQ(net().nowMs, 1250u);
     EXPECT_EQ(hookTimes, slices(1120, 1250));
 
@@ -216,7 +251,8 @@ TEST_F(NetworkLayer, AFailedReadIsNotASuccess) {
     net().Deliver(kDatagram);
     net().readFails = true;
     EXPECT_FALSE(NetReceive(buffer.data(), 6, 1));
-    EXPECT_FALSE(NetReceiveWait(buffer.data(), 6, 1));
+    uint32_t remaining = 1000;
+    EXPECT_FALSE(NetReceiveWithin(buffer.data(), 6, &remaining));
     EXPECT_FALSE(NetReceive(buffer.data(), 6, 0));
     EXPECT_EQ(buffer, kZeros);
     EXPECT_TRUE(NetIsOpen());

@@ -85,12 +85,20 @@ TEST(UdpSocket, ClosedSocketTouchesNoDescriptor) {
     EXPECT_EQ(socket->LocalPort(), 0);
 }
 
-TEST(UdpSocket, APortInUseCannotBeBound) {
+// A port held by another socket cannot be bound, and the socket says that
+// this is why; once the port is free again it binds, and says no more.
+TEST(UdpSocket, APortInUseCannotBeBoundAndIsToldApart) {
     auto first = platform::CreateUdpSocket();
     ASSERT_TRUE(first->Open(0));
+    const uint16_t port = first->LocalPort();
     auto second = platform::CreateUdpSocket();
-    EXPECT_FALSE(second->Open(first->LocalPort()));
+    EXPECT_FALSE(second->PortInUse()) << "before any Open";
+    EXPECT_FALSE(second->Open(port));
     EXPECT_FALSE(second->IsOpen());
+    EXPECT_TRUE(second->PortInUse());
+    first->Close();
+    EXPECT_TRUE(second->Open(port));
+    EXPECT_FALSE(second->PortInUse());
 }
 
 TEST(NetworkOverLoopback, PeerOnTheSamePortExchangesDatagrams) {
@@ -103,7 +111,8 @@ TEST(NetworkOverLoopback, PeerOnTheSamePortExchangesDatagrams) {
 
     const std::vector<uint8_t> packet = {0xD8, 0xFF, 2, 0, 0, 0};
     EXPECT_TRUE(NetSend(packet.data(), 6));
-    EXPECT_TRUE(NetReceiveWait(buffer.data(), 6, 1));
+    uint32_t remaining = 1000;
+    EXPECT_TRUE(NetReceiveWithin(buffer.data(), 6, &remaining));
     EXPECT_EQ(buffer, packet);
     EXPECT_EQ(netLocalAddress.address, kLoopback);  // the sender of the datagram read
 
@@ -111,11 +120,15 @@ TEST(NetworkOverLoopback, PeerOnTheSamePortExchangesDatagrams) {
     // polls behind it.
     EXPECT_TRUE(NetSend(packet.data(), 0));
     EXPECT_TRUE(NetSend(packet.data(), 6));
-    NetWait(1000);
+    const auto queued = [] {
+        uint32_t wait = 1000;
+        return netSocket->WaitReadable(&wait) == platform::SocketWait::READABLE;
+    };
     int length = -1;
+    ASSERT_TRUE(queued());
     EXPECT_TRUE(NetReceive(buffer.data(), 6, 1, &length));
     EXPECT_EQ(length, 0);
-    NetWait(1000);
+    ASSERT_TRUE(queued());
     EXPECT_TRUE(NetReceive(buffer.data(), 6, 1, &length));
     EXPECT_EQ(buffer, packet);
     EXPECT_EQ(length, 6);

@@ -166,7 +166,7 @@ TEST_F(NetExchange, ADamagedFrameNumberIsAskedForAtOnce) {
         {"plain: turned into no command", false, [](Bytes b) { return b[1] = 0x80, b; }},
         {"tagged: one bit of the frame", true, [](Bytes b) { return b[0] ^= 0x04, b; }},
         {"tagged: the frame's high byte", true, [](Bytes b) { return b[1] ^= 0x80, b; }},
-        {"tagged: the frame check", true, [](Bytes b) { return b[14] ^= 0x01, b; }},
+        {"tagged: the trailer's frame field", true, [](Bytes b) { return b[14] ^= 0x01, b; }},
         {"tagged: the CRC", true, [](Bytes b) { return b[19] ^= 0x10, b; }},
         {"tagged: cut short", true, [](Bytes b) { return b.resize(12), b; }},
     };
@@ -185,6 +185,28 @@ TEST_F(NetExchange, ADamagedFrameNumberIsAskedForAtOnce) {
         EXPECT_EQ(SentCommands(NT_COMMAND_BROKEN), (std::vector<NetPacket>{{NT_COMMAND_BROKEN, 2, 0}}));
         EXPECT_TRUE(SentCommands(NT_COMMAND_WRECK).empty());
         EXPECT_EQ(net().nowMs, 0u);
+        Reset();
+    }
+}
+
+// A burst of damaged datagrams within one wait is asked about once: at most
+// one resend request a wait, however many damaged packets come in it.
+TEST_F(NetExchange, DamagedPacketsInOneWaitGetOneRequest) {
+    for (const bool tagged : {false, true}) {
+        SCOPED_TRACE(tagged ? "tagged" : "plain");
+        Open(0, 0, tagged);
+        DeliverSample(0);
+        RunFrame(0);
+        RunFrame(1);
+        Bytes damaged = PeerBytes(Plain(2, PeerWord(2)));
+        damaged[4] ^= 0x01;  // the copy, and in this game's datagram its CRC
+        for (uint64_t at = 10; at <= 50; at += 10) DeliverBytes(damaged, at);
+        DeliverSample(2, 500);
+        RunFrame(2);
+        RunFrame(3);
+        EXPECT_EQ(inputWords[1], PeerWord(2));
+        EXPECT_EQ(SentCommands(NT_COMMAND_BROKEN), (std::vector<NetPacket>{{NT_COMMAND_BROKEN, 2, 0}}));
+        EXPECT_EQ(net().nowMs, 500u);
         Reset();
     }
 }
@@ -208,7 +230,7 @@ TEST_F(NetExchange, FarFuturePacketsDoNotFillThePendingList) {
 TEST_F(NetExchange, TwoEarlyPacketsForOneFrameWithDifferentWordsAreBothDropped) {
     // Frame 2's word arrives, then frame 4's damaged into frame 2's number
     // (the plain format has no check of it): which one is right cannot be
-    // told, so frame 2 is asked for.
+    // told, so frame 2 is asked for, at once when it is due.
     Open(0, 0);
     PeerAnswersResendRequests();
     DeliverSample(2);
@@ -220,7 +242,9 @@ TEST_F(NetExchange, TwoEarlyPacketsForOneFrameWithDifferentWordsAreBothDropped) 
     RunFrame(2);
     RunFrame(3);
     EXPECT_EQ(inputWords[1], PeerWord(2));
-    EXPECT_EQ(SentCommands(NT_COMMAND_WRECK), (std::vector<NetPacket>{{NT_COMMAND_WRECK, 2, 0}}));
+    EXPECT_EQ(SentCommands(NT_COMMAND_BROKEN), (std::vector<NetPacket>{{NT_COMMAND_BROKEN, 2, 0}}));
+    EXPECT_TRUE(SentCommands(NT_COMMAND_WRECK).empty());
+    EXPECT_EQ(net().nowMs, 0u);
     EXPECT_TRUE(netPendingPackets.empty());
 }
 
@@ -290,6 +314,149 @@ TEST_F(NetExchange, ElevenTimeOutsDropThePeerAndCloseTheSocketOnce) {
     EXPECT_EQ(EngineLog(), expectedLog);
 }
 
+// A lost sample is asked for again after each wait until it comes: a wait of
+// a few frames between two copies of this game, the format's second towards
+// a plain peer. Here the requests of the first 450 ms are lost.
+TEST_F(NetExchange, ALostSampleIsAskedForAgainEveryFewFramesBetweenTwoCopies) {
+    for (const bool taggedPeer : {false, true}) {
+        SCOPED_TRACE(taggedPeer ? "two copies" : "a plain peer");
+        Open(0, 0, taggedPeer);
+        DeliverSample(0);
+        RunFrame(0);
+        RunFrame(1);
+        net().onSend = [this](const test::SentDatagram& d) {
+            const NetPacket p = DecodeNetPacket(d.bytes.data());
+            if (p.frame == NT_COMMAND_WRECK && d.timeMs >= 450) DeliverSample(p.value, 20);
+        };
+        RunFrame(2);
+        RunFrame(3);
+        EXPECT_EQ(inputWords[1], PeerWord(2));
+        EXPECT_EQ(SentCommands(NT_COMMAND_WRECK).size(), taggedPeer ? 5u : 1u);
+        EXPECT_EQ(net().nowMs, (taggedPeer ? 5 * NET_BATTLE_RESEND_MS : NET_BATTLE_WAIT_MS) + 20);
+        Reset();
+    }
+}
+
+// However soon it asks again, a call gives a silent peer up after 11 seconds.
+TEST_F(NetExchange, ASilentPeerIsGivenUpAfterElevenSecondsWhateverTheWait) {
+    for (const bool taggedPeer : {false, true}) {
+        SCOPED_TRACE(taggedPeer ? "two copies" : "a plain peer");
+        Open(0, 0, taggedPeer);
+        const int closes = net().closes;
+        RunFrame(0);
+        RunFrame(1);
+        EXPECT_EQ(netConnected, 0);
+        EXPECT_EQ(net().nowMs, NET_BATTLE_SILENCE_MS);
+        const uint32_t waitMs = taggedPeer ? NET_BATTLE_RESEND_MS : NET_BATTLE_WAIT_MS;
+        EXPECT_EQ(SentCommands(NT_COMMAND_WRECK), std::vector<NetPacket>(NET_BATTLE_SILENCE_MS / waitMs, {NT_COMMAND_WRECK, 0, 0}));
+        EXPECT_EQ(net().closes, closes + 1);
+        Reset();
+    }
+}
+
+// In the battle only the peer's own battle packets count: a sample or a
+// request in the other dialect, or from another run of this game, from the
+// peer's address is neither taken nor answered.
+TEST_F(NetExchange, OnlyThePeersOwnBattlePacketsCount) {
+    NetTrailer stranger;
+    stranger.side = 1;
+    stranger.gameTag = kPeerTag + 1;
+    const struct {
+        const char* name;
+        bool taggedPeer;
+        std::vector<Bytes> strays;
+    } cases[] = {
+        {"this game's peer", true,
+         {PlainBytes(Plain(2, 0x77)), PlainBytes({NT_COMMAND_WRECK, 0, 0}), GameBytes(Plain(2, 0x66), stranger),
+          GameBytes({NT_COMMAND_BROKEN, 0, 0}, stranger)}},
+        {"a plain peer", false, {GameBytes(Plain(2, 0x66), stranger), GameBytes({NT_COMMAND_WRECK, 0, 0}, stranger)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(0, 0, c.taggedPeer);
+        DeliverSample(0);
+        RunFrame(0);
+        RunFrame(1);
+        RunFrame(2);
+        const size_t before = net().sent.size();
+        for (const Bytes& stray : c.strays) DeliverBytes(stray, 10);
+        DeliverSample(2, 50);
+        RunFrame(3);
+        EXPECT_EQ(inputWords[1], PeerWord(2));
+        EXPECT_EQ(net().nowMs, 50u);
+        EXPECT_EQ(net().sent.size(), before) << "nothing answered";
+        Reset();
+    }
+}
+
+// The bound on what a battle wait sends, whatever the peer sends: besides
+// this side's samples, one sample for each resend request received, one
+// start packet for each queue of start packets, and one resend request of
+// its own a wait at most (a damaged packet asked for at once, then a wait
+// apart), each with this side's last two samples again. Here the awaited
+// word never comes, and a flood of one kind, a datagram every 7 ms, comes
+// for five seconds.
+TEST_F(NetExchange, AWaitSendsOneRequestAWaitAndOneAnswerARequestWhateverComes) {
+    const struct {
+        const char* name;
+        std::function<Bytes(const NetExchange&)> datagram;
+    } floods[] = {
+        {"damaged datagrams",
+         [](const NetExchange& t) {
+             Bytes b = t.PeerBytes(Plain(2, 0x55));
+             b[t.tagged ? 19 : 5] ^= 1;
+             return b;
+         }},
+        {"samples outside the frame window", [](const NetExchange& t) { return t.PeerBytes(Plain(3, 0x55)); }},
+        {"requests for a sampled frame", [](const NetExchange& t) { return t.PeerBytes({NT_COMMAND_WRECK, 0, 0}); }},
+        {"start packets", [](const NetExchange& t) { return t.PeerBytes({NT_COMMAND_START, 0, 0}); }},
+    };
+    for (const bool taggedPeer : {false, true}) {
+        for (const auto& flood : floods) {
+            SCOPED_TRACE(std::string(taggedPeer ? "two copies: " : "a plain peer: ") + flood.name);
+            Open(0, 0, taggedPeer);
+            DeliverSample(0);
+            RunFrame(0);
+            RunFrame(1);
+            const Bytes datagram = flood.datagram(*this);
+            int floodCount = 0;
+            for (uint64_t t = 7; t < 5000; t += 7, ++floodCount) DeliverBytes(datagram, t);
+            const size_t before = net().sent.size() + 1;  // after the sample of frame 2
+            RunFrame(2);
+            RunFrame(3);
+            const std::vector<NetPacket> sent = Sent(before);
+            const uint32_t waitMs = taggedPeer ? NET_BATTLE_RESEND_MS : NET_BATTLE_WAIT_MS;
+            const NetPacket lastTwo[2] = {Plain(2, LocalWord(2)), Plain(0, LocalWord(0))};
+            int answers = 0, startAnswers = 0, requests = 0;
+            uint64_t lastRequestMs = 0;
+            for (size_t i = 0; i < sent.size(); ++i) {
+                const NetPacket& p = sent[i];
+                const uint64_t at = net().sent[before + i].timeMs;
+                if (p.frame == NT_COMMAND_WRECK || p.frame == NT_COMMAND_BROKEN) {
+                    if (requests++ > 0) {
+                        EXPECT_GE(at - lastRequestMs, waitMs) << "at " << at;
+                    }
+                    lastRequestMs = at;
+                    ASSERT_LE(i + 2, sent.size() - 1);
+                    EXPECT_EQ(sent[i + 1], lastTwo[0]);
+                    EXPECT_EQ(sent[i + 2], lastTwo[1]);
+                    i += 2;
+                } else if (p.frame >= 0) {
+                    ++answers;
+                } else {
+                    EXPECT_EQ(p.frame, NT_COMMAND_START);
+                    ++startAnswers;
+                }
+            }
+            const std::string kind = flood.name;
+            EXPECT_LE(answers, kind == "requests for a sampled frame" ? floodCount : 0);
+            EXPECT_LE(startAnswers, kind == "start packets" ? floodCount : 0);
+            EXPECT_EQ(requests, static_cast<int>(NET_BATTLE_SILENCE_MS / waitMs)) << "one a wait";
+            Reset();
+        }
+    }
+}
+
 // A peer that keeps sending packets this side does not wait for, one every
 // `everyMs` from `firstMs` on for a long while: what kept a wait alive for ever
 // when every packet restarted its second.
@@ -350,7 +517,11 @@ class BattleEndWait : public NetExchange {
 protected:
     void SetUp() override {
         NetExchange::SetUp();
-        Open(0, 0);
+        OpenWithSamples(false);
+    }
+    // The battle has sampled frames 0 to 4 and taken the peer's words.
+    void OpenWithSamples(bool taggedPeer) {
+        Open(0, 0, taggedPeer);
         for (int32_t f = 0; f <= 4; f += 2) SendInputSample(f, LocalWord(f));
         net().sent.clear();
     }
@@ -398,11 +569,60 @@ TEST_F(BattleEndWait, TheLastRequestsAreAnsweredUntilThePeerIsSatisfied) {
     EXPECT_TRUE(SentAt(net(), 1400).empty());
 }
 
+// A copy of this game sends its last samples again at its own end; until one
+// has come (and not with a request, a wait after the last), the peer may
+// still be waiting for this side's last sample behind a cut line, and its
+// requests are answered up to the battle's silence limit.
+TEST_F(BattleEndWait, WaitsForACopyToShowItHasEverything) {
+    const NetPacket request = {NT_COMMAND_WRECK, 4, 0};
+    const NetPacket peerLast = Plain(4, PeerWord(4));
+    const struct {
+        const char* name;
+        std::vector<std::pair<NetPacket, uint64_t>> peer;
+        uint64_t endsAtMs;
+        uint64_t answeredAtMs;  // a request answered then (0: none)
+    } cases[] = {
+        {"the peer at its end at once", {{peerLast, 30}}, 30 + NET_END_SILENCE_MS, 0},
+        {"nothing comes", {}, NET_END_WAIT_LIMIT_MS, 0},
+        {"a cut longer than the quiet, then the peer's request and its end",
+         {{request, 3700}, {peerLast, 3700}, {peerLast, 3760}, {peerLast, 4760}},
+         4760 + NET_END_SILENCE_MS, 3700},
+        {"the samples sent with a request, then a cut",
+         {{request, 300}, {peerLast, 300}, {peerLast, 350}},
+         NET_END_WAIT_LIMIT_MS, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        OpenWithSamples(true);
+        for (const auto& [packet, at] : c.peer) Deliver(packet, at);
+        EXPECT_EQ(Wait(), c.endsAtMs);
+        if (c.answeredAtMs) {
+            EXPECT_EQ(SentAt(net(), c.answeredAtMs), (std::vector<NetPacket>{Plain(4, LocalWord(4))}));
+        }
+        EXPECT_EQ(SentCommands(NT_COMMAND_WRECK).size(), 0u);
+    }
+}
+
 TEST_F(BattleEndWait, APeerThatKeepsAskingIsAnsweredUntilTheCap) {
     for (uint64_t t = 0; t < 60000; t += 500) Deliver({NT_COMMAND_WRECK, 4, 0}, t);
     EXPECT_EQ(Wait(), NET_END_WAIT_LIMIT_MS);
     EXPECT_EQ(Sent().size(), NET_END_WAIT_LIMIT_MS / 500 + 1 + 4)
         << "every request up to the cap, both ends included, and the last two samples twice";
+}
+
+// The window's work between the short waits takes time, and the peer's
+// datagrams (a connect packet a frame) come in it: that time counts as
+// waited, so the silence still ends the wait.
+TEST_F(BattleEndWait, TheWindowsTimeCountsAsWaited) {
+    for (uint64_t t = 8; t < 60000; t += 16) Deliver({NT_COMMAND_CONNECT, 0, 0}, t);
+    pumps = 0;
+    AnswerResendRequestsUntilSilent([this] {
+        net().nowMs += 16;  // a frame's work
+        return ++pumps < 4000;
+    });
+    EXPECT_GE(net().nowMs, NET_END_SILENCE_MS);
+    EXPECT_LT(net().nowMs, NET_END_SILENCE_MS + 2 * NET_HANDSHAKE_PAUSE_MS);
 }
 
 TEST_F(BattleEndWait, TheWindowAskingToQuitOrAClosedSocketEndsIt) {

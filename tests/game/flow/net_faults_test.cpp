@@ -152,19 +152,206 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
         SendSelectInput();
         ReceiveSelectInput();
         SendSelectInput();
+        const uint16_t tag = netGameTag;
         DeliverBytes(c.datagram(*this), 100);
         DeliverBytes(SelectWord(0, 2), 200);
         ReceiveSelectInput();
         EXPECT_EQ(netSelectPeerRestarted, c.restart);
         EXPECT_EQ(netConnected, c.restart ? 0 : 1);
+        EXPECT_EQ(netGameTag != tag, c.restart) << "a side that takes up a restart opens anew";
         EXPECT_EQ(net().nowMs, c.restart ? 100u : 200u);
         if (c.restart) {
-            // Back on the connect step: the old run's late word connects nothing.
+            // Back on the connect step: the old run's late datagrams, a word
+            // or a connect packet that the line held back, connect nothing.
             DeliverBytes(SelectWord(0, 2));
+            EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+            DeliverBytes(PeerBytes({NT_COMMAND_CONNECT, 0, 0}));
             EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
         }
         Reset();
     }
+}
+
+// Stray datagrams from the peer's address (another port: another program
+// there, or a spoofer), one before the peer's own traffic, on each screen of
+// a match between two copies of this game. Only what a select screen sends
+// as it opens a run (a connect packet, a first select word) of another run
+// or the other dialect is a restart, and only on the select screen before
+// the match is decided (both decide it on the same period), where this side
+// takes it up with a new tag of its own (the peer then takes that for a
+// restart too, and both connect anew). Anything else changes nothing:
+// the peer's word, start packet, sample or request is taken as if the stray
+// had never come.
+class StrayDatagrams : public NetFaults {
+public:
+    struct Kind {
+        std::string name;
+        Bytes bytes;
+        bool opensARun = false;  // a restart on the select screen
+    };
+
+    std::vector<Kind> Kinds() const {
+        std::mt19937 random(20261213);
+        const auto randomBytes = [&random](size_t n) {
+            Bytes bytes(n);
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+            return bytes;
+        };
+        const auto ofAnotherRun = [this](const NetPacket& packet, bool select, uint16_t tag) {
+            NetTrailer trailer = PeerTrailer(tag, select);
+            trailer.gameTag = kPeerTag + 1;
+            return GameBytes(packet, trailer);
+        };
+        Bytes damaged = ofAnotherRun({NT_COMMAND_CONNECT, 0, 0}, false, 0);
+        damaged[17] ^= 0x10;
+        NetTrailer own = OwnTrailer();
+        std::vector<Kind> kinds = {
+            {"no bytes", {}},
+            {"one byte", {0xF5}},
+            {"five bytes of a connect packet", {0xF5, 0xFF, 0, 0, 0}},
+            {"seven bytes", {0xF5, 0xFF, 0, 0, 0, 0, 0}},
+            {"six zero bytes", Bytes(6, 0)},
+            {"a plain start packet", PlainBytes({NT_COMMAND_START, 0, 0})},
+            {"a plain request", PlainBytes({NT_COMMAND_WRECK, 0, 0})},
+            {"a plain damaged-packet notice", PlainBytes({NT_COMMAND_BROKEN, 0, 0})},
+            {"a plain sample", PlainBytes(Plain(0, 0x7FF))},
+            {"a hundred random bytes", randomBytes(100)},
+            {"a connect packet with its CRC damaged", damaged},
+            {"another version's connect packet", OfVersion(2, 24)},
+            {"this side's own connect packet", GameBytes({NT_COMMAND_CONNECT, 0, 0}, own)},
+            {"another run's start packet", ofAnotherRun({NT_COMMAND_START, 0, 0}, false, 0)},
+            {"another run's sample", ofAnotherRun(Plain(0, 0x11), false, 0)},
+            {"another run's battle request", ofAnotherRun({NT_COMMAND_WRECK, 0, 0}, false, 0)},
+            {"another run's word of period 5", ofAnotherRun({NT_COMMAND_INPUT, INPUT_Z, 0}, true, 5)},
+            {"another run's select request", ofAnotherRun({NT_COMMAND_WRECK, 0, 0}, true, 1)},
+            {"a plain connect packet", PlainBytes({NT_COMMAND_CONNECT, 0, 0}), true},
+            {"a plain select word", PlainBytes({NT_COMMAND_INPUT, INPUT_Z, 0}), true},
+            {"another run's connect packet", ofAnotherRun({NT_COMMAND_CONNECT, 0, 0}, false, 0), true},
+            {"another run's first word", ofAnotherRun({NT_COMMAND_INPUT, INPUT_Z, 0}, true, 1), true},
+        };
+        for (int i = 0; i < 4; ++i) {
+            Bytes bytes = randomBytes(6);
+            bytes[1] &= 0x7F;  // a frame, not a command
+            kinds.push_back({"six random bytes " + std::to_string(i), bytes});
+        }
+        return kinds;
+    }
+
+    void DeliverStray(const Bytes& bytes, uint64_t delayMs) {
+        net().Deliver(bytes, {test::FakePeer().address, 40000}, delayMs);
+    }
+
+    // What one screen made of the peer's traffic after the stray.
+    struct Outcome {
+        bool tookThePeers;  // the peer's awaited datagram was taken, when it came
+        bool restarted;
+        bool newTag;
+        bool connected;
+    };
+
+    Outcome OnSelectScreen(const Bytes& stray) { return OnSelectScreenDecided(stray, false); }
+    Outcome OnADecidedSelectScreen(const Bytes& stray) { return OnSelectScreenDecided(stray, true); }
+    Outcome OnSelectScreenDecided(const Bytes& stray, bool decided) {
+        const uint16_t tag = netGameTag;
+        SendSelectInput();
+        DeliverStray(stray, 10);
+        DeliverBytes(SelectWord(INPUT_LEFT, 1), 100);
+        ReceiveSelectInput(decided);
+        return {inputWords[1] == INPUT_LEFT && net().nowMs == 100, netSelectPeerRestarted, netGameTag != tag,
+                netConnected == 1};
+    }
+    Outcome InTheHandshake(const Bytes& stray) {
+        const uint16_t tag = netGameTag;
+        DeliverStray(stray, 10);
+        Deliver({NT_COMMAND_START, 0, 0}, 40);
+        Deliver({NT_COMMAND_START, 0, 0}, 72);
+        int pumps = 0;
+        const bool started = RunStartHandshake([&pumps] { return ++pumps < 100; });
+        return {started && net().nowMs == 72, false, netGameTag != tag, netConnected == 1 && NetIsOpen()};
+    }
+    Outcome InTheBattle(const Bytes& stray) {
+        const uint16_t tag = netGameTag;
+        RunFrame(0);
+        DeliverStray(stray, 5);
+        DeliverSample(0, 10);
+        RunFrame(1);
+        return {inputWords[1] == PeerWord(0) && net().nowMs == 10, false, netGameTag != tag,
+                netConnected == 1 && NetIsOpen()};
+    }
+    Outcome AtTheBattlesEnd(const Bytes& stray) {
+        const uint16_t tag = netGameTag;
+        for (int32_t f = 0; f <= 4; f += 2) SendInputSample(f, LocalWord(f));
+        DeliverStray(stray, 100);
+        Deliver({NT_COMMAND_WRECK, 4, 0}, 300);
+        // The peer's last sample again, unasked, as a copy sends it at its
+        // battle's end: it has every word, and its silence counts from here.
+        Deliver(Plain(4, PeerWord(4)), 450);
+        const size_t before = net().sent.size();
+        AnswerResendRequestsUntilSilent([] { return true; });
+        bool answered = false;
+        for (size_t i = before; i < net().sent.size(); ++i) {
+            const test::SentDatagram& d = net().sent[i];
+            answered |= d.timeMs == 300 && DecodeNetPacket(d.bytes.data()) == Plain(4, LocalWord(4));
+        }
+        return {answered && net().nowMs == 450 + NET_END_SILENCE_MS, false, netGameTag != tag,
+                netConnected == 1 && NetIsOpen()};
+    }
+};
+
+TEST_F(StrayDatagrams, OnlyANewRunsOpeningOnTheSelectScreenIsARestartAndNothingElseChangesAnything) {
+    using Screen = Outcome (StrayDatagrams::*)(const Bytes&);
+    const std::pair<const char*, Screen> screens[] = {{"select screen", &StrayDatagrams::OnSelectScreen},
+                                                      {"decided screen", &StrayDatagrams::OnADecidedSelectScreen},
+                                                      {"start handshake", &StrayDatagrams::InTheHandshake},
+                                                      {"battle", &StrayDatagrams::InTheBattle},
+                                                      {"battle's end", &StrayDatagrams::AtTheBattlesEnd}};
+    Open(0, 0, true);
+    const size_t kinds = Kinds().size();
+    Reset();
+    for (const auto& [screenName, screen] : screens) {
+        for (size_t k = 0; k < kinds; ++k) {
+            Open(0, 0, true);
+            const Kind kind = Kinds()[k];  // this side's own datagram has this run's tag
+            SCOPED_TRACE(std::string(screenName) + ", " + kind.name);
+            testing::internal::CaptureStderr();
+            const Outcome outcome = (this->*screen)(kind.bytes);
+            testing::internal::GetCapturedStderr();
+            const bool restart = kind.opensARun && screen == &StrayDatagrams::OnSelectScreen;
+            EXPECT_EQ(outcome.restarted, restart);
+            EXPECT_EQ(outcome.newTag, restart) << "a side that takes up a restart opens anew";
+            EXPECT_EQ(outcome.connected, !restart);
+            EXPECT_EQ(outcome.tookThePeers, !restart);
+            if (restart) {
+                const Bytes oldRun = SelectWord(0, 1);
+                EXPECT_TRUE(IsRetiredTag(DecodeNetDatagram(oldRun.data(), NET_DATAGRAM_SIZE)))
+                    << "the peer's old run is retired";
+            }
+            Reset();
+        }
+    }
+}
+
+// The tag of a run the peer has left is refused for the select screen's
+// silence limit, by which that run has fallen silent; then it is forgotten,
+// and a connect packet with it connects again.
+TEST_F(NetFaults, ARetiredTagIsForgottenAfterTheSelectScreensSilenceLimit) {
+    Open(0, 0, true);
+    SendSelectInput();
+    NetTrailer newRun = PeerTrailer();
+    newRun.gameTag = kPeerTag + 1;
+    DeliverBytes(GameBytes({NT_COMMAND_CONNECT, 0, 0}, newRun), 100);
+    ReceiveSelectInput();
+    ASSERT_TRUE(netSelectPeerRestarted);
+    const Bytes oldRun = PeerBytes({NT_COMMAND_CONNECT, 0, 0});
+    for (const uint64_t at : {uint64_t{200}, uint64_t{100 + NET_SELECT_SILENCE_MS - 1}}) {
+        net().nowMs = at;
+        DeliverBytes(oldRun);
+        EXPECT_EQ(PollNetConnect(), NetConnect::WAITING) << at;
+    }
+    net().nowMs = 100 + NET_SELECT_SILENCE_MS;
+    DeliverBytes(oldRun);
+    EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(kPeerTag));
 }
 
 // A datagram shaped as a connect packet (six bytes, or this game's with
@@ -192,6 +379,25 @@ TEST_F(NetFaults, AStrayConnectPacketChangesNothingInTheHandshakeOrTheBattle) {
         EXPECT_EQ(inputWords[1], PeerWord(0));
         EXPECT_EQ(netConnected, 1);
         EXPECT_TRUE(NetIsOpen());
+        Reset();
+    }
+}
+
+// A battle sample from the peer's address that is not of the peer's run (a
+// run of its game it has left, or the other dialect) comes before the
+// peer's own: only the peer's own is taken.
+TEST_F(NetFaults, ASampleOfAnotherRunOrDialectIsNotTakenInTheBattle) {
+    NetTrailer otherRun;
+    otherRun.side = 1;
+    otherRun.gameTag = kPeerTag + 9;
+    const Bytes stray[] = {PlainBytes(Plain(0, 0x0777)), GameBytes(Plain(0, 0x0777), otherRun)};
+    for (const Bytes& datagram : stray) {
+        Open(0, 0, true);
+        DeliverBytes(datagram, 5);
+        DeliverSample(0, 10);
+        RunFrame(0);
+        RunFrame(1);
+        EXPECT_EQ(inputWords[1], PeerWord(0));
         Reset();
     }
 }

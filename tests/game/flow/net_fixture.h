@@ -16,6 +16,8 @@
 #include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/save_files.h"
+#include "platform/checksum.h"
+#include "platform/little_endian.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/temp_dir.h"
 #include "tests/engine/core/log_capture.h"
@@ -40,6 +42,19 @@ inline Bytes PlainBytes(const NetPacket& packet) {
 inline Bytes GameBytes(const NetPacket& packet, const NetTrailer& trailer) {
     Bytes bytes(NET_DATAGRAM_SIZE);
     EncodeNetDatagram(packet, trailer, bytes.data());
+    return bytes;
+}
+
+// A connect packet of this game's in `version` of its additions, `length`
+// bytes long, sound as every version makes them: the magic, the version, a
+// CRC-32 of the rest in the last four bytes.
+inline Bytes OfVersion(uint8_t version, size_t length, int32_t side = 1) {
+    NetTrailer trailer;
+    trailer.side = side;
+    Bytes bytes = GameBytes({NT_COMMAND_CONNECT, 0, 0}, trailer);
+    bytes.resize(length);
+    bytes[10] = version;
+    platform::WriteLe32(bytes.data() + length - 4, platform::Crc32(bytes.data(), length - 4));
     return bytes;
 }
 

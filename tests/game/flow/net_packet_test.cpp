@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "tests/game/flow/net_fixture.h"
@@ -127,14 +128,39 @@ TEST(NetDatagram, IsPlainOfThisGameOrDamagedByItsLengthAndTrailer) {
         for (const uint8_t bit : {0x01, 0x80}) {
             Bytes damaged = whole;
             damaged[at] ^= bit;
-            EXPECT_EQ(DecodeNetDatagram(damaged.data(), NET_DATAGRAM_SIZE).kind, NetDatagramKind::DAMAGED)
-                << "byte " << at;
+            const NetDatagram decoded = DecodeNetDatagram(damaged.data(), NET_DATAGRAM_SIZE);
+            EXPECT_EQ(decoded.kind, NetDatagramKind::DAMAGED) << "byte " << at;
+            EXPECT_FALSE(decoded.otherVersion) << "byte " << at;
         }
     }
     for (const int length : {0, 1, 5, 7, 12, 19, 21, NET_DATAGRAM_CAPACITY + 1}) {
         Bytes bytes = whole;
         bytes.resize(static_cast<size_t>(std::max(length, 0)) + 8);
         EXPECT_EQ(DecodeNetDatagram(bytes.data(), length).kind, NetDatagramKind::DAMAGED) << length;
+    }
+}
+
+// A sound datagram of another version of this game's additions, whatever its
+// length, is told from a damaged one, so that the mismatch can be said; one
+// of this version with another length, or another version's damaged on the
+// way, is only damaged.
+TEST(NetDatagram, ASoundDatagramOfAnotherVersionIsToldFromADamagedOne) {
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::optional<uint8_t> otherVersion;
+    } cases[] = {
+        {"version 2, as long", OfVersion(2, NET_DATAGRAM_SIZE), 2},
+        {"version 0, shorter", OfVersion(0, 16), 0},
+        {"version 9, longer", OfVersion(9, 40), 9},
+        {"version 2, damaged", [] { Bytes b = OfVersion(2, 24); b[13] ^= 4; return b; }(), std::nullopt},
+        {"this version, longer", OfVersion(NET_TRAILER_VERSION, 24), std::nullopt},
+        {"version 2, too long to be read whole", OfVersion(2, NET_DATAGRAM_CAPACITY + 1), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const NetDatagram d = DecodeNetDatagram(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(d.kind, NetDatagramKind::DAMAGED) << c.name;
+        EXPECT_EQ(d.otherVersion, c.otherVersion) << c.name;
     }
 }
 

@@ -161,7 +161,7 @@ TEST_F(NetSelectAndStart, ARefusedPeerConnectsOnceItsSettingsFit) {
 // The program's reset forgets the peer it knew and the tags it retired.
 TEST_F(NetSelectAndStart, TheResetForgetsThePeer) {
     Open(0, 0, true);
-    netExchange.netRetiredGameTags = {0x101};
+    netExchange.netRetiredGameTags = {{0x101, 0}};
     netSelectPeerRestarted = true;
     ResetNetExchangeState();
     EXPECT_FALSE(netExchange.netPeerDialect);
@@ -218,6 +218,50 @@ TEST_F(NetSelectAndStart, ItsOwnConnectPacketsAndAPeerOnTheSameSideAreToldOnce) 
               "network: the other machine is set to side 1 as well; one machine must play side 0 and the other side 1 "
               "(config.dat)\n");
     EXPECT_EQ(netConnected, 0);
+}
+
+// What keeps any match from coming about on this machine is said once on
+// standard error, and the screen shows "disconnected" while it lasts: a peer
+// whose game speaks another version of this game's additions (its datagrams
+// are sound, but none of this version's), a port that another socket holds,
+// a port that cannot be bound for another reason. None is taken for a silent
+// peer address.
+TEST_F(NetSelectAndStart, AnotherVersionAndAPortThatCannotBeBoundAreToldOnce) {
+    const struct {
+        const char* name;
+        bool bindFails, portInUse;
+        std::optional<Bytes> datagram;  // from the peer before each poll
+        std::string told;
+    } cases[] = {
+        {"another version", false, false, OfVersion(2, 24),
+         "network: the other machine runs a version of the game whose network packets differ from this one's (packet "
+         "version 2 there, 1 here); both machines need the same version of the game\n"},
+        {"the port taken", true, true, std::nullopt,
+         "network: UDP port 59999 is already in use on this machine (by another program, or a second copy of the "
+         "game); close it, or set another port in config.dat on both machines\n"},
+        {"the port refused", true, false, std::nullopt,
+         "network: UDP port 59999 could not be opened on this machine; set another port in config.dat on both "
+         "machines\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net().bindFails = c.bindFails;
+        net().portInUse = c.portInUse;
+        std::memset(&config, 0, sizeof config);
+        std::strcpy(config.peerHost, "127.0.0.1");
+        config.port = test::kFakePort;
+        EXPECT_EQ(NetOpen(), !c.bindFails);
+        testing::internal::CaptureStderr();
+        for (int poll = 0; poll < 2 * NET_SILENT_CONNECT_POLLS; ++poll) {
+            if (c.datagram) DeliverBytes(*c.datagram);
+            EXPECT_EQ(PollNetConnect(), NetConnect::REFUSED);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+        EXPECT_TRUE(netPeerRefused) << "drawn as disconnected";
+        EXPECT_EQ(netConnected, 0);
+        Reset();
+        net().bindFails = net().portInUse = false;
+    }
 }
 
 TEST_F(NetSelectAndStart, ALockedDecideIsNotSent) {
@@ -415,14 +459,12 @@ TEST_F(NetSelectAndStart, APlainPeerStillConnectingIsAnsweredWithAConnectPacket)
     EXPECT_EQ(Sent(before), (std::vector<NetPacket>{{NT_COMMAND_CONNECT, 0, 0}}));
 }
 
-// Only the peer's start packet ends the handshake: a peer still on its select
-// screen asks for this side's last word with requests for 0 (the relay's
-// duplicates and its re-asks make them many), which are answered, and a peer
-// already in its battle answers start packets. After the start packet one
-// more packet is dropped, here the last one, half a second on; when none
-// comes, the battle starts a second after the start packet.
+// Stale packets do not end the handshake, the peer's start packet does (a
+// peer already in its battle answers start packets; what else of its battle
+// ends it is in net_handshake_test). After the start packet one more packet
+// is dropped, here the last one, half a second on; when none comes, the
+// battle starts a second after the start packet.
 TEST_F(NetSelectAndStart, TheHandshakeEndsOnlyOnThePeersStartPacket) {
-    const NetPacket wreck0{NT_COMMAND_WRECK, 0, 0}, broken0{NT_COMMAND_BROKEN, 0, 0};
     const struct {
         const char* name;
         std::vector<NetPacket> packets;  // at 100 ms and every 40 ms after
@@ -430,8 +472,6 @@ TEST_F(NetSelectAndStart, TheHandshakeEndsOnlyOnThePeersStartPacket) {
         int selectRequests;
         bool oneMore = true;             // a packet half a second after the start packet
     } cases[] = {
-        {"a select screen's requests, duplicated", {wreck0, wreck0, wreck0, wreck0, wreck0, wreck0}, 2000, 6},
-        {"requests of both kinds", {wreck0, broken0, wreck0, broken0}, 2000, 2},
         {"samples of an older battle", {Plain(40, 0x10), Plain(42, 0x10)}, 2000, 0},
         {"select-screen packets", {{NT_COMMAND_CONNECT, 0, 0}, {NT_COMMAND_INPUT, 0x10, 0}}, 2000, 0},
         {"the peer's start packet", {{NT_COMMAND_START, 0, 0}}, 0, 0},

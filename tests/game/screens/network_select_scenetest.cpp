@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/devices/network.h"
@@ -69,6 +71,7 @@ protected:
     // period it names.
     void AnswerAsPeer(const NetDatagram& datagram) {
         const NetPacket& packet = datagram.packet;
+        TakeUpRestartAsPeer(datagram);
         if (packet.frame == NT_COMMAND_CONNECT && peerPresent && !peerRestarting) {
             net().Deliver(PeerConnectPacket());
         }
@@ -86,6 +89,20 @@ protected:
         }
         const uint16_t asked = datagram.trailer.tag;
         if (packet.frame == NT_COMMAND_WRECK && asked < peerWords.size()) net().Deliver(PeerWord(asked));
+    }
+
+    // With `peerTakesUpRestarts`, the peer takes a connect packet of a new
+    // run of this side's for its restart, as this game does: it opens anew
+    // with a new tag, every word forgotten.
+    void TakeUpRestartAsPeer(const NetDatagram& datagram) {
+        if (datagram.kind != NetDatagramKind::GAME) return;
+        const uint16_t tag = datagram.trailer.gameTag;
+        if (peerTakesUpRestarts && knownLocalTag && tag != *knownLocalTag &&
+            datagram.packet.frame == NT_COMMAND_CONNECT) {
+            ++peerTag;
+            peerWords.clear();
+        }
+        knownLocalTag = tag;
     }
 
     // Enters the screen and runs to the connection; with `letGo`, on to the
@@ -140,16 +157,23 @@ protected:
     PeerScript script;
     std::vector<InputWord> peerWords;
     // The peer's connect packet and its words: the other side, the same line, its tag.
-    std::vector<uint8_t> PeerConnectPacket() const {
-        return PeerDatagram({NT_COMMAND_CONNECT, 0, 0}, 1 - config.localSide, peerTag);
-    }
+    // A plain peer (`peerPlain`) sends their six bytes alone.
+    std::vector<uint8_t> PeerConnectPacket() const { return FromPeer({NT_COMMAND_CONNECT, 0, 0}); }
     std::vector<uint8_t> PeerWord(uint16_t period) const {
-        return PeerDatagram({NT_COMMAND_INPUT, peerWords[period], 0}, 1 - config.localSide, peerTag, period);
+        return FromPeer({NT_COMMAND_INPUT, peerWords[period], 0}, period);
+    }
+    std::vector<uint8_t> FromPeer(const NetPacket& packet, uint16_t period = 0) const {
+        std::vector<uint8_t> bytes = PeerDatagram(packet, 1 - config.localSide, peerTag, period);
+        if (peerPlain) bytes.resize(NET_PACKET_SIZE);
+        return bytes;
     }
 
     bool peerPresent = true;
+    bool peerPlain = false;
     uint16_t peerTag = 7;
     bool peerRestarting = false;  // sends only its new game's connect packets
+    bool peerTakesUpRestarts = false;
+    std::optional<uint16_t> knownLocalTag;  // this side's tag, as the peer last saw it
     uint16_t silentFromPeriod = UINT16_MAX;
     uint64_t peerDelayMs = 0;
     struct FrameRecord {
@@ -254,6 +278,48 @@ TEST_F(NetworkSelectTest, AKeyHeldWhenTheScreensConnectIsAPressOnNeitherMachine)
     ASSERT_TRUE(RunUntil([] { return sceneNumber == SCENE_TITLE; }));
 }
 
+// Facing a plain peer, a key held when the screens connect counts as the
+// peer's screen counts it: that screen starts both players' buttons from the
+// keys its own player holds, for which the peer's first word stands here. A
+// key the peer's player holds then (its onward arrow RIGHT, Z, or LEFT, held
+// here too) is a new press for neither player until it is let go and
+// pressed again; a key held here alone (LEFT, this side's onward arrow) is a
+// new press at once, as it is on the peer's machine. Both hold their keys
+// through the first two periods; the peer presses its key again in the
+// fourth.
+TEST_F(NetworkSelectTest, FacingAPlainPeerAKeyHeldAtTheConnectionCountsAsThePeersScreenCountsIt) {
+    const struct {
+        const char* name;
+        int localKey;  // held here, or 0
+        InputWord peerKeys;
+        int32_t cursorsHeld[2], cursorsPressedAgain[2];
+    } cases[] = {
+        {"the peer's player holds RIGHT", 0, INPUT_RIGHT, {0, 1}, {0, 2}},
+        {"the peer's player holds Z", 0, INPUT_Z, {0, 1}, {0, 1 + SELECT_DECIDED_OFFSET}},
+        {"this side's player holds LEFT", platform::VK_LEFT, 0, {1, 1}, {1, 1}},
+        {"both hold LEFT", platform::VK_LEFT, INPUT_LEFT, {0, 1}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peerPlain = true;
+        script = [&c](uint16_t period) -> InputWord { return period <= 2 || period == 4 ? c.peerKeys : 0; };
+        if (c.localKey != 0) harness.Hold(c.localKey);
+        Enter(0, 0, false);
+        EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Plain());
+        ASSERT_TRUE(RunUntilApplied(2));
+        if (c.localKey != 0) harness.Release(c.localKey);
+        EXPECT_EQ(selectScreen.cursor[0], c.cursorsHeld[0]);
+        EXPECT_EQ(selectScreen.cursor[1], c.cursorsHeld[1]);
+        ASSERT_TRUE(RunUntilApplied(4));
+        EXPECT_EQ(selectScreen.cursor[0], c.cursorsPressedAgain[0]);
+        EXPECT_EQ(selectScreen.cursor[1], c.cursorsPressedAgain[1]);
+        selectScreen.state = SELECT_CANCELLED;
+        ASSERT_TRUE(RunUntil([] { return sceneNumber == SCENE_TITLE; }));
+        peerWords.clear();
+        frames.clear();
+    }
+}
+
 // The peer's game starts anew while this screen exchanges words (its player
 // left and came back): this screen goes back to its connect step, and both
 // begin the match again as at a first connection, every choice undone.
@@ -277,6 +343,43 @@ TEST_F(NetworkSelectTest, APeerThatStartsItsGameAnewIsConnectedAgainFromTheStart
     ASSERT_TRUE(RunUntilApplied(1));
     PressLocal(platform::VK_LEFT);
     EXPECT_EQ(selectScreen.cursor[0], 1);
+    EXPECT_LT(net().nowMs, NET_SELECT_WAIT_MS) << "no wait ran out";
+    selectScreen.state = SELECT_CANCELLED;
+    ASSERT_TRUE(RunUntil([] { return sceneNumber == SCENE_TITLE; }));
+}
+
+// A datagram from the peer's address but another port (another program
+// there, or a spoofer) while both screens exchange words: six bytes that
+// open no run change nothing. A plain connect packet is taken for the
+// peer's restart, and this side opens anew with a new tag, which the peer
+// takes for a restart in turn: both connect again into a fresh match and
+// play on, instead of one side waiting for words that never come.
+TEST_F(NetworkSelectTest, AStrayDatagramNeverLeavesTheTwoScreensApart) {
+    peerTakesUpRestarts = true;
+    const platform::Ipv4Endpoint elsewhere{test::FakePeer().address, 40000};
+    Enter(0, 0);
+    PressLocal(platform::VK_LEFT);
+    ASSERT_EQ(selectScreen.cursor[0], 1);
+    net().Deliver({0x34, 0x12, 0x99, 0x01, 0x77, 0x42}, elsewhere);
+    PressLocal(platform::VK_LEFT);
+    EXPECT_EQ(selectScreen.cursor[0], 2);
+    EXPECT_EQ(selectScreen.state, SELECT_CHARACTER);
+    EXPECT_EQ(netConnected, 1);
+
+    const uint16_t tag = netGameTag;
+    std::vector<uint8_t> plainConnect(NET_PACKET_SIZE);
+    EncodeNetPacket({NT_COMMAND_CONNECT, 0, 0}, plainConnect.data());
+    net().Deliver(plainConnect, elsewhere);
+    ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CONNECTING; }, 20));
+    EXPECT_NE(netGameTag, tag) << "opened anew";
+    ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CHARACTER; }, 20));
+    EXPECT_EQ(netConnected, 1);
+    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(8)) << "the peer opened anew too";
+    EXPECT_EQ(selectScreen.cursor[0], 0);
+    ASSERT_TRUE(RunUntilApplied(1));
+    PressLocal(platform::VK_LEFT);
+    EXPECT_EQ(selectScreen.cursor[0], 1);
+    EXPECT_EQ(netConnected, 1);
     EXPECT_LT(net().nowMs, NET_SELECT_WAIT_MS) << "no wait ran out";
     selectScreen.state = SELECT_CANCELLED;
     ASSERT_TRUE(RunUntil([] { return sceneNumber == SCENE_TITLE; }));
@@ -454,32 +557,43 @@ TEST_F(NetworkSelectTest, WithoutAPeerItWaitsUntilXAndCloses) {
 // The config.dat the game writes at its first start names this machine
 // (127.0.0.1) and the game's own port as the peer. With nobody else there the
 // game hears only its own connect packets through a real socket: it must not
-// take them for a peer's, and stays on "connecting" until X.
-TEST(NetworkSelectAlone, WithTheDefaultConfigItStaysConnectingUntilXReturnsToTheTitle) {
-    test::SceneHarness harness;
-    LoadConfig();
-    ASSERT_STREQ(config.peerHost, "127.0.0.1");
-    ASSERT_EQ(config.localSide, 0);
-    // Any free port instead of the default 59999, which another program on
-    // this machine may hold.
-    {
-        auto probe = platform::CreateUdpSocket();
-        ASSERT_TRUE(probe->Open(0));
-        config.port = probe->LocalPort();
+// take them for a peer's, and stays on "connecting" until X. When another
+// socket on this machine holds the port (another program, or a second copy
+// of the game), the screen shows "disconnected" instead, and standard error
+// says that the port is taken rather than hinting at the peer's address.
+TEST(NetworkSelectAlone, WithTheDefaultConfigItWaitsUntilXAndSaysWhenThePortIsTaken) {
+    for (const bool portTaken : {false, true}) {
+        SCOPED_TRACE(portTaken);
+        test::SceneHarness harness;
+        LoadConfig();
+        ASSERT_STREQ(config.peerHost, "127.0.0.1");
+        ASSERT_EQ(config.localSide, 0);
+        // Any free port instead of the default 59999, which another program on
+        // this machine may hold; held on, it is taken.
+        auto holder = platform::CreateUdpSocket();
+        ASSERT_TRUE(holder->Open(0));
+        config.port = holder->LocalPort();
+        if (!portTaken) holder->Close();
+        gameMode = MODE_VS_NETWORK;
+        sceneNumber = SCENE_SELECT;
+        sceneInitPending = 1;
+        testing::internal::CaptureStderr();
+        harness.RunFrames(2 * NET_SILENT_CONNECT_POLLS);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(selectScreen.state, SELECT_CONNECTING);
+        EXPECT_EQ(netConnected, 0);
+        EXPECT_EQ(netPeerRefused, portTaken) << "drawn as disconnected, else as connecting";
+        if (portTaken) {
+            EXPECT_EQ(told, "network: UDP port " + std::to_string(config.port) +
+                                " is already in use on this machine (by another program, or a second copy of the "
+                                "game); close it, or set another port in config.dat on both machines\n");
+        } else {
+            EXPECT_NE(told.find("hears its own connect packets"), std::string::npos) << told;
+        }
+        harness.Tap('X');
+        EXPECT_GE(harness.RunUntilScene(SCENE_TITLE, 200), 0);
+        EXPECT_FALSE(NetIsOpen());
     }
-    gameMode = MODE_VS_NETWORK;
-    sceneNumber = SCENE_SELECT;
-    sceneInitPending = 1;
-    testing::internal::CaptureStderr();
-    harness.RunFrames(300);
-    const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(selectScreen.state, SELECT_CONNECTING);
-    EXPECT_EQ(netConnected, 0);
-    EXPECT_FALSE(netPeerRefused) << "drawn as connecting";
-    EXPECT_NE(told.find("hears its own connect packets"), std::string::npos) << told;
-    harness.Tap('X');
-    EXPECT_GE(harness.RunUntilScene(SCENE_TITLE, 200), 0);
-    EXPECT_FALSE(NetIsOpen());
 }
 
 // A machine whose device refuses scenes (two frames of every three here)

@@ -8,12 +8,16 @@
 // recorded battle again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/udp_socket.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/netrelay/child_process.h"
 
@@ -32,15 +36,19 @@ struct Match {
 };
 
 // A peer that starts in its battle, or with `fromSelect` on the network
-// select screen.
+// select screen, with `selectOptions` (battle_peer --select's).
 Peer StartPeer(const test::TempDir& dir, const std::string& prefix, const std::string& side, const std::string& port,
-               const std::string& peerPort, const std::string& slowLine, bool fromSelect = false) {
+               const std::string& peerPort, const std::string& slowLine, bool fromSelect = false,
+               const std::vector<std::string>& selectOptions = {}) {
     Peer peer;
     peer.hashes = dir.file(prefix + side + "_hashes.txt");
     peer.replay = dir.file(prefix + side + ".rpl");
     peer.log = dir.file(prefix + side + "_log.txt");
     std::vector<std::string> args = {BATTLE_PEER_PATH, side, port, peerPort, slowLine, peer.hashes, peer.replay};
-    if (fromSelect) args.insert(args.begin() + 1, "--select");
+    if (fromSelect) {
+        args.insert(args.begin() + 1, "--select");
+        args.insert(args.end(), selectOptions.begin(), selectOptions.end());
+    }
     peer.process = Spawn(args, dir.file(prefix + side + "_out.txt"), peer.log);
     return peer;
 }
@@ -60,9 +68,13 @@ Match StartDirectMatch(const test::TempDir& dir) {
 // The test ends the relay once both peers have ended; its own limit on
 // silence only ends a relay whose test was lost, since both peers may be
 // silent for long (a loaded machine loading a battle's pictures).
+// `held`: the key each side's player holds as the screens connect, if any;
+// `options`: more of battle_peer --select's, for both sides; `port0`: the
+// port side 0 binds ("0": one the system chooses).
 Match StartRelayedMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
                         const std::string& reorder, const std::string& corrupt, const std::string& slowLine,
-                        bool fromSelect) {
+                        bool fromSelect, const std::array<std::string, 2>& held = {},
+                        const std::vector<std::string>& options = {}, const std::string& port0 = "0") {
     Match match{name, {}, {}, {}};
     match.relay = Spawn({NETRELAY_PATH, "--seed", seed, "--loss", "0.004", "--duplicate", "0.05", "--reorder",
                          reorder, "--corrupt", corrupt, "--idle-ms", "60000", "--max-ms",
@@ -73,8 +85,13 @@ Match StartRelayedMatch(const test::TempDir& dir, const std::string& name, const
                            &relayB)) {
         return match;
     }
-    match.a = StartPeer(dir, name, "0", "0", relayA, slowLine, fromSelect);
-    match.b = StartPeer(dir, name, "1", "0", relayB, slowLine, fromSelect);
+    const auto holding = [&held, &options](int side) {
+        std::vector<std::string> all = options;
+        if (!held[side].empty()) all.insert(all.end(), {"--hold-at-connect", held[side]});
+        return all;
+    };
+    match.a = StartPeer(dir, name, "0", port0, relayA, slowLine, fromSelect, holding(0));
+    match.b = StartPeer(dir, name, "1", "0", relayB, slowLine, fromSelect, holding(1));
     return match;
 }
 
@@ -174,6 +191,16 @@ TEST(ProgressWatch, GivesUpAChildThatStopsWritingWhetherItWaitsOrSpinsButNotASlo
     }
 }
 
+// A child's exit status is read once: a second wait has none to read, and
+// says so rather than passing for a success.
+TEST(ChildProcess, AStatusIsReadOnce) {
+    test::TempDir dir;
+    const Child child = Spawn({"/bin/sh", "-c", "exit 3"}, dir.file("exit.txt"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    EXPECT_EQ(Wait(child, deadline), 3);
+    EXPECT_EQ(Wait(child, deadline), -1);
+}
+
 TEST(NetworkBattle, BothPeersPlayTheSameBattleToItsEndDirectlyAndThroughALossyRelay) {
     test::TempDir dir;
     std::vector<Match> matches = {StartDirectMatch(dir), StartRelayedMatch(dir, "relayed", "11", "0.05", "0.03", "1", false)};
@@ -188,13 +215,15 @@ TEST(NetworkBattle, BothPeersPlayTheSameBattleToItsEndDirectlyAndThroughALossyRe
 // other colour) and stage 2, with the stage choice taken back once; then the
 // versus screen and the battle to its end. The relay damages any byte of a
 // packet, frame numbers and commands included: a damaged frame number shows
-// by the frame check the word carries, so the damaged packet is asked for
-// again.
+// by the CRC the datagram carries, so the damaged packet is asked for again.
+// In the last match both players hold a key as the screens connect (side 0
+// its onward arrow, side 1 Z): between two copies neither counts on either
+// machine, so both still choose alike.
 TEST(NetworkBattle, MatchesFromTheSelectScreenThroughARelayThatDamagesAnyByte) {
     test::TempDir dir;
     std::vector<Match> matches = {StartRelayedMatch(dir, "select21", "21", "0.03", "0.01", "1", true),
                                   StartRelayedMatch(dir, "select22", "22", "0.03", "0.01", "1", true),
-                                  StartRelayedMatch(dir, "select23", "23", "0.03", "0.01", "1", true)};
+                                  StartRelayedMatch(dir, "select23", "23", "0.03", "0.01", "1", true, {"left", "z"})};
     std::vector<ProgressWatch> watches;
     for (const Match& match : matches) watches.push_back(WatchMatch(match));
     for (size_t i = 0; i < matches.size(); ++i) {
@@ -202,6 +231,63 @@ TEST(NetworkBattle, MatchesFromTheSelectScreenThroughARelayThatDamagesAnyByte) {
         ExpectSameBattleOnBothPeers(match, dir, watches[i], false);
         EXPECT_NE(ReadText(match.a.process.output).find("characters 1 1 colours 0 1 stage 2"), std::string::npos)
             << match.name << ": " << ReadText(match.a.process.output);
+    }
+}
+
+// Datagrams from the other machine's address but another port (another
+// program there, or a spoofer) reach side 0 from the moment both select
+// screens connect, the screens paced as on a player's machine. Six bytes of
+// no command, every 5 ms until side 0 leaves its select screen, change
+// nothing. One plain connect packet is taken for the other's restart: side 0
+// opens anew with a new tag, side 1 takes that up in turn, and both connect
+// again into a fresh match. Either way both choose the same match and play
+// the same battle to its end, still connected.
+TEST(NetworkBattle, StrayDatagramsOnTheSelectScreenNeverPartTheMachines) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool restart;
+        int most;  // strays sent at most
+    } cases[] = {{"stray_bytes", {0x34, 0x12, 0x99, 0x01, 0x77, 0x42}, false, INT32_MAX},
+                 {"stray_connect", {0xF5, 0xFF, 0, 0, 0, 0}, true, 1}};
+    const std::vector<std::string> ports = FreePorts();
+    ASSERT_EQ(ports.size(), 2u);
+    std::vector<Match> matches;
+    for (size_t i = 0; i < 2; ++i) {
+        matches.push_back(StartRelayedMatch(dir, cases[i].name, std::to_string(41 + i), "0.03", "0.01", "0", true, {},
+                                            {"--paced"}, ports[i]));
+    }
+    std::vector<ProgressWatch> watches;
+    for (const Match& match : matches) watches.push_back(WatchMatch(match));
+    // From side 0's connection on its select screen until it leaves it.
+    auto stray = platform::CreateUdpSocket();
+    ASSERT_TRUE(stray->Open(0));
+    bool done[2] = {false, false};
+    int sent[2] = {0, 0};
+    while (!(done[0] && done[1])) {
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string log = ReadText(matches[i].a.log);
+            if (done[i] || log.find("state 9->10 connected 0->1") == std::string::npos) continue;
+            done[i] = sent[i] == cases[i].most || log.find("scene 4->15") != std::string::npos || watches[i].Stuck();
+            const platform::Ipv4Endpoint side0{platform::ParseIpv4Address("127.0.0.1"),
+                                               static_cast<uint16_t>(std::stoi(ports[i]))};
+            if (!done[i] && stray->SendTo(side0, cases[i].bytes.data(), cases[i].bytes.size())) ++sent[i];
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        Match& match = matches[i];
+        std::printf("%s: %d strays sent\n", match.name.c_str(), sent[i]);
+        EXPECT_GT(sent[i], 0) << match.name;
+        ExpectSameBattleOnBothPeers(match, dir, watches[i], false);
+        EXPECT_NE(ReadText(match.a.process.output).find("characters 1 1 colours 0 1 stage 2"), std::string::npos)
+            << match.name << ": " << ReadText(match.a.process.output);
+        // Opened anew and connected again: both, or neither.
+        for (const Peer* peer : {&match.a, &match.b}) {
+            EXPECT_EQ(ReadText(peer->log).find("opened anew") != std::string::npos, cases[i].restart)
+                << match.name << ": " << ReadText(peer->log);
+        }
     }
 }
 

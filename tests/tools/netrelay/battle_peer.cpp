@@ -13,14 +13,16 @@
 // versus screen, the network battle and the same outputs follow. Options
 // after its arguments, for the tests of peers that are lost and come back:
 // --paced runs every frame at the game's 60 a second (else only the frames
-// spent connecting take a frame's time); --freeze-at select|versus stops the
+// spent connecting take a frame's time); --hold-at-connect left|right|z holds
+// that key from the start until the first select word has gone; --freeze-at select|versus stops the
 // game (it sends and reads nothing more, as if killed) once it has seen the
 // peer decide its character, or on entering the versus screen, and prints
 // "frozen", to be killed; --rejoin makes a battle that lost its peer leave by
 // its menu to the title, and a side back at the title ("back at the title")
 // choose network play once more, whose match it then plays. A network
 // battle's start prints "start handshake" and, once it is over, "handshake
-// ended after MS ms connected 0|1". These lines go to standard error.
+// ended after MS ms connected 0|1", and a select screen that takes up the
+// peer's restart "side S opened anew". These lines go to standard error.
 //
 // With --match it plays one side of a match of the select harness
 // (select_harness): a SelectPlayer of the match's seed at this machine's keys,
@@ -306,6 +308,7 @@ public:
     bool Open(uint16_t) override { return inner_->Open(bindPort_); }
     void Close() override { inner_->Close(); }
     bool IsOpen() const override { return inner_->IsOpen(); }
+    bool PortInUse() const override { return inner_->PortInUse(); }
     uint16_t LocalPort() const override { return inner_->LocalPort(); }
     bool SendTo(const platform::Ipv4Endpoint& to, const void* data, size_t length) override {
         TracePacket("send", data, static_cast<int>(length));
@@ -365,6 +368,7 @@ struct SelectRun {
     bool paced = false;
     int freezeScene = -1;  // SCENE_SELECT or SCENE_VERSUS: stops there
     bool rejoin = false;
+    InputWord heldAtConnect = 0;
 };
 
 bool ParseSelectRun(int argc, char** argv, SelectRun* options) {
@@ -374,6 +378,10 @@ bool ParseSelectRun(int argc, char** argv, SelectRun* options) {
             options->paced = true;
         } else if (name == "--rejoin") {
             options->rejoin = true;
+        } else if (name == "--hold-at-connect" && i + 1 < argc) {
+            const std::string key = argv[++i];
+            if (key != "left" && key != "right" && key != "z") return false;
+            options->heldAtConnect = key == "left" ? INPUT_LEFT : key == "right" ? INPUT_RIGHT : INPUT_Z;
         } else if (name == "--freeze-at" && i + 1 < argc) {
             const std::string where = argv[++i];
             if (where != "select" && where != "versus") return false;
@@ -443,9 +451,10 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         const bool inBattle = sceneNumber == SCENE_BATTLE;
         if (inBattle && sceneInitPending) SeedRandom(kStartUpSeed);  // as the playback starts
         const bool leaving = inBattle && options.rejoin && !netConnected && !sceneInitPending;
+        const InputWord held = sceneNumber == SCENE_SELECT && netSelectPeriod == 0 ? options.heldAtConnect : 0;
         run.Press(0, leaving    ? LeaveByMenu(frames)
                      : inBattle ? ScriptedWord(side, sceneInitPending ? 0 : battleFrame)
-                                : SelectScreenWord(side));
+                                : static_cast<InputWord>(SelectScreenWord(side) | held));
         // Frames cost no time here: while connecting they take a frame's time,
         // as on screen, so that a peer that starts late is still looked for.
         if (!options.paced && sceneNumber == SCENE_SELECT && !netConnected) {
@@ -460,7 +469,10 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         const int sceneBefore = sceneNumber;
         const int stateBefore = selectScreen.state;
         const int connectedBefore = netConnected;
+        const uint16_t tagBefore = netGameTag;
         run.scene().RunFrames(1);
+        // A restart taken up may connect again within the same frame.
+        if (connectedBefore && netGameTag != tagBefore) std::fprintf(stderr, "side %d opened anew\n", side);
         run.scene().device()->ClearCalls();
         trail.Note();
         if (handshake) {
@@ -583,6 +595,7 @@ int main(int argc, char** argv) {
                      "usage: battle_peer SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE  (PORT 0: any)\n"
                      "       battle_peer --select SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE\n"
                      "                   [--paced] [--freeze-at select|versus] [--rejoin]\n"
+                     "                   [--hold-at-connect left|right|z]\n"
                      "       battle_peer --match SIDE PORT PEER_PORT SLOW_LINE SEED START_MS HASH_FILE [--trace FILE]\n"
                      "       battle_peer --playback REPLAY_FILE HASH_FILE\n");
         return 2;

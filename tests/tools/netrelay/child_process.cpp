@@ -36,12 +36,15 @@ Child Spawn(const std::vector<std::string>& args, const std::string& output, con
 
 namespace {
 
-// Waits for the child until `giveUp` says to kill it.
+// Waits for the child until `giveUp` says to kill it. A child reaped
+// already (waited for before) has no status left to read: -1, never a
+// success.
 template <class GiveUp>
 int WaitUnless(const Child& child, GiveUp giveUp) {
     if (child.pid <= 0) return -1;
     int status = 0;
-    while (waitpid(child.pid, &status, WNOHANG) == 0) {
+    for (pid_t reaped; (reaped = waitpid(child.pid, &status, WNOHANG)) != child.pid;) {
+        if (reaped < 0) return -1;
         if (giveUp()) {
             kill(child.pid, SIGKILL);
             waitpid(child.pid, &status, 0);

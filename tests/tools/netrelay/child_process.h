@@ -22,7 +22,8 @@ Child Spawn(const std::vector<std::string>& args, const std::string& output, con
 // signal can reach a process that took the number over.
 void Stop(Child& child);
 
-// The child's exit status, or -1 when it had to be killed at the deadline.
+// The child's exit status, or -1 when it had to be killed at the deadline
+// or was reaped by an earlier wait (a status is read once).
 int Wait(const Child& child, std::chrono::steady_clock::time_point deadline);
 
 // Asks the child to end (SIGTERM: the relay then prints its report) and

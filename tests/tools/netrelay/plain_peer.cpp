@@ -13,10 +13,13 @@
 // put in by this program, so that the state hash of every battle frame can
 // be compared with the other machine's.
 //
-//   plain_peer PEER_PORT SLOW_LINE HASH_FILE [COPY_RULE]
+//   plain_peer PEER_PORT SLOW_LINE HASH_FILE [COPY_RULE [HELD_KEY]]
 //
 // COPY_RULE: zero (the default), ffff, constant (0x1234) or random (a new
-// value per packet).
+// value per packet). HELD_KEY: none (the default), right or z, a key its
+// player holds from before the screens connect until its first select word
+// has gone. As the packet format's screen does, it starts both players'
+// buttons from its own player's keys at the connection.
 //
 // It binds a port the system chooses, sends to 127.0.0.1:PEER_PORT (the
 // relay's), and prints how the match went ("outcome battle ..." or "outcome
@@ -114,10 +117,23 @@ constexpr int kSide = 1, kOther = 0;
 
 Clock::time_point In(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
+// Where this side stands, on standard error each time it has moved on to
+// another step, and at most once a second within one: the tests judge it
+// stuck when it writes nothing new for long (ProgressWatch).
+void NoteProgress(const char* step, int count) {
+    static const char* lastStep = nullptr;
+    static Clock::time_point written;
+    if (step == lastStep && Clock::now() - written < std::chrono::seconds(1)) return;
+    std::fprintf(stderr, "progress %s %d\n", step, count);
+    lastStep = step;
+    written = Clock::now();
+}
+
 // Connecting: a connect packet a frame and one datagram read a frame, until
 // the other machine's connect packet comes.
 bool Connect() {
     for (int frame = 0; frame < 3000; ++frame) {
+        NoteProgress("connecting", frame);
         line.Send({kConnect, 0, 0});
         const std::optional<Packet> p = line.Poll();
         if (p && p->frame == kConnect) return true;
@@ -212,17 +228,21 @@ Wait ReceiveSelectWord(InputWord mine, bool decided, InputWord* word) {
 // applied on counters with counter mod N = N - 1. Once decided, this side
 // goes to its handshake at once; the other machine takes its start packet
 // as its leaving.
-bool SelectMatch(SelectRules* rules) {
+// Its player's key `held` is down from before the connection until the
+// first word has gone; both players' buttons start from it.
+bool SelectMatch(SelectRules* rules, InputWord held) {
+    rules->previous[0] = rules->previous[1] = held;
     InputWord mine = 0;
     auto next = Clock::now();
     for (int32_t counter = 1; counter < 20000; ++counter) {
         std::this_thread::sleep_until(next);
         next += std::chrono::microseconds(16667);
         if (counter % interval == 0) {
-            mine = rules->Keys(counter);
+            mine = static_cast<InputWord>(rules->Keys(counter) | (counter == interval ? held : 0));
             line.Send({kInput, mine, 0});
         }
         if (counter % interval != interval - 1 || counter < interval) continue;
+        NoteProgress("select counter", counter);
         InputWord theirs = 0;
         if (ReceiveSelectWord(mine, false, &theirs) != Wait::WORD) return false;
         InputWord words[2];
@@ -240,6 +260,7 @@ bool SelectMatch(SelectRules* rules) {
 // time-out; a minute of either is a hang here.
 bool Handshake() {
     for (int tries = 0; tries < 2000; ++tries) {
+        NoteProgress("start handshake", tries);
         std::this_thread::sleep_for(std::chrono::milliseconds(32));
         line.Send({kStart, 0, 0});
         const std::optional<Packet> p = line.Poll();
@@ -340,6 +361,15 @@ std::function<uint16_t()> CopyRule(const std::string& name) {
     return nullptr;
 }
 
+// The key held at the connection, by name; false for an unknown name.
+bool HeldKey(const std::string& name, InputWord* key) {
+    const std::map<std::string, InputWord> keys = {{"none", 0}, {"right", INPUT_RIGHT}, {"z", INPUT_Z}};
+    const auto found = keys.find(name);
+    if (found == keys.end()) return false;
+    *key = found->second;
+    return true;
+}
+
 int Fail(const char* what) {
     std::printf("outcome failed %s\n", what);
     std::fflush(stdout);
@@ -349,9 +379,11 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::function<uint16_t()> copyRule = CopyRule(argc == 5 ? argv[4] : "zero");
-    if ((argc != 4 && argc != 5) || !copyRule) {
-        std::fprintf(stderr, "usage: plain_peer PEER_PORT SLOW_LINE HASH_FILE [zero|ffff|constant|random]\n");
+    const std::function<uint16_t()> copyRule = CopyRule(argc >= 5 ? argv[4] : "zero");
+    InputWord held = 0;
+    if (argc < 4 || argc > 6 || !copyRule || !HeldKey(argc == 6 ? argv[5] : "none", &held)) {
+        std::fprintf(stderr,
+                     "usage: plain_peer PEER_PORT SLOW_LINE HASH_FILE [zero|ffff|constant|random [none|right|z]]\n");
         return 2;
     }
     line.commandCopy = copyRule;
@@ -366,7 +398,7 @@ int main(int argc, char** argv) {
     if (!line.Open(static_cast<uint16_t>(std::atoi(argv[1])))) return 3;
     if (!Connect()) return Fail("to connect");
     SelectRules rules;
-    if (!SelectMatch(&rules)) return Fail("on the select screen");
+    if (!SelectMatch(&rules, held)) return Fail("on the select screen");
 
     // The match, as the select screen leaves it: the same character on both
     // sides gives side 1 the other colour.
@@ -388,6 +420,7 @@ int main(int argc, char** argv) {
     for (int frames = 0; frames < 9000 && sceneNumber == SCENE_BATTLE; ++frames) {
         if (sceneInitPending) SeedRandom(kStartUpSeed);
         const int32_t frame = sceneInitPending ? 0 : battleFrame;
+        NoteProgress("battle frame", frame);
         run.Press(0, BattleKeys(frame));
         if (frame % interval == interval - 1 && !lost) {
             const int32_t expected = frame - interval + 1;

@@ -12,39 +12,84 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/tools/netrelay/child_process.h"
 
 namespace {
 
-// A hang guard only: each peer ends by its own frame and time-out limits.
-constexpr auto kHangGuard = std::chrono::seconds(600);
-
 struct PlainMatch {
     Child relay, game, plain;
-    std::string gameHashes, plainHashes;
+    std::string gameHashes, plainHashes, gameLog, plainLog;
+    // Each peer's exit status, read once, when the match is finished.
+    int gameStatus = -1, plainStatus = -1;
+};
+
+// What a match varies beside its seed, line speed and copy rule: the relay's
+// faults (a lossy line unless others are named), the key the plain peer's
+// player holds as the screens connect, and battle_peer --select's options.
+struct MatchSetup {
+    std::vector<std::string> relayFaults = {"--loss",    "0.01", "--duplicate", "0.05",
+                                            "--reorder", "0.05", "--corrupt",   "0.02"};
+    std::string plainHeld = "none";
+    std::vector<std::string> gameOptions;
 };
 
 PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
-                           const std::string& slowLine, const std::string& copyRule) {
+                           const std::string& slowLine, const std::string& copyRule, const MatchSetup& setup = {}) {
     PlainMatch match;
-    match.relay = Spawn({NETRELAY_PATH, "--seed", seed, "--loss", "0.01", "--duplicate", "0.05", "--reorder", "0.05",
-                         "--corrupt", "0.02", "--delay-ms", "10", "--jitter-ms", "5", "--spare-select", "1",
-                         "--spare-frame-field", "1", "--idle-ms", "15000", "--max-ms", "400000"},
-                        dir.file(name + "_relay.txt"));
+    std::vector<std::string> relayArgs = {NETRELAY_PATH, "--seed", seed, "--delay-ms", "10", "--jitter-ms", "5",
+                                          "--spare-select", "1", "--spare-frame-field", "1", "--idle-ms", "15000",
+                                          "--max-ms", "400000"};
+    relayArgs.insert(relayArgs.end(), setup.relayFaults.begin(), setup.relayFaults.end());
+    match.relay = Spawn(relayArgs, dir.file(name + "_relay.txt"));
     std::string portA, portB;
     if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30), &portA, &portB)) {
         return match;
     }
     match.gameHashes = dir.file(name + "_game_hashes.txt");
     match.plainHashes = dir.file(name + "_plain_hashes.txt");
-    match.game = Spawn({BATTLE_PEER_PATH, "--select", "0", "0", portA, slowLine, match.gameHashes,
-                        dir.file(name + "_game.rpl")},
-                       dir.file(name + "_game.txt"), dir.file(name + "_game_log.txt"));
-    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule}, dir.file(name + "_plain.txt"));
+    match.gameLog = dir.file(name + "_game_log.txt");
+    match.plainLog = dir.file(name + "_plain_log.txt");
+    std::vector<std::string> game = {BATTLE_PEER_PATH, "--select", "0", "0", portA, slowLine, match.gameHashes,
+                                     dir.file(name + "_game.rpl")};
+    game.insert(game.end(), setup.gameOptions.begin(), setup.gameOptions.end());
+    match.game = Spawn(game, dir.file(name + "_game.txt"), match.gameLog);
+    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule, setup.plainHeld},
+                        dir.file(name + "_plain.txt"), match.plainLog);
     return match;
+}
+
+// Waits for both peers and the relay to end, as long as the peers keep
+// writing their progress (each ends by its own frame and time-out limits),
+// and keeps the peers' exit statuses.
+void FinishPlainMatch(PlainMatch& match) {
+    ProgressWatch watch({match.game.output, match.gameLog, match.plain.output, match.plainLog});
+    match.plainStatus = Wait(match.plain, watch);
+    match.gameStatus = Wait(match.game, watch);
+    Wait(match.relay, watch);
+}
+
+// Both ended well, chose the same match (kirune twice, side 1 in the other
+// colour, stage 2) and computed the same battle, frame by frame.
+void ExpectTheSameMatch(const PlainMatch& m, const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(m.game.pid, 0);
+    ASSERT_GT(m.plain.pid, 0);
+    EXPECT_EQ(m.plainStatus, 0) << ReadText(m.plain.output);
+    EXPECT_EQ(m.gameStatus, 0) << ReadText(m.game.output);
+    const std::string game = ReadText(m.game.output), plain = ReadText(m.plain.output);
+    std::printf("%s: game: %splain: %srelay: %s", name, game.c_str(), plain.c_str(), ReadText(m.relay.output).c_str());
+    EXPECT_NE(game.find("characters 1 1 colours 0 1 stage 2"), std::string::npos) << game;
+    EXPECT_NE(plain.find("outcome battle 1 1 0 1 stage 2"), std::string::npos) << plain;
+    EXPECT_EQ(game.rfind("ended 1 ", 0), 0u) << game;
+    EXPECT_NE(game.find("peer lost 0"), std::string::npos) << game;
+    const std::string hashes = ReadText(m.gameHashes);
+    EXPECT_GT(hashes.size(), 17u * 200);
+    EXPECT_TRUE(hashes == ReadText(m.plainHashes)) << "the battles differ";
 }
 
 TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRelay) {
@@ -62,30 +107,75 @@ TEST(PlainPeer, PlaysWholeMatchesFromTheSelectScreenWithTheGameThroughALossyRela
     PlainMatch matches[kMatches];
     // Two matches at a time.
     for (int i = 0; i < kMatches; ++i) {
-        if (i >= 2) {
-            const auto previousDeadline = std::chrono::steady_clock::now() + kHangGuard;
-            Wait(matches[i - 2].plain, previousDeadline);
-            Wait(matches[i - 2].game, previousDeadline);
-        }
+        if (i >= 2) FinishPlainMatch(matches[i - 2]);
         matches[i] = StartPlainMatch(dir, cases[i].name, cases[i].seed, cases[i].slowLine, cases[i].copyRule);
     }
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    for (int i = 0; i < kMatches; ++i) {
-        SCOPED_TRACE(cases[i].name);
-        PlainMatch& m = matches[i];
+    for (int i = kMatches - 2; i < kMatches; ++i) FinishPlainMatch(matches[i]);
+    for (int i = 0; i < kMatches; ++i) ExpectTheSameMatch(matches[i], cases[i].name);
+}
+
+// A key held as the screens connect: by the plain peer's player (its onward
+// arrow RIGHT, or Z), or by the game's (its onward arrow LEFT). The plain
+// peer's screen starts both players' buttons from its own player's keys; the
+// game starts them from the keys of the peer's first word. So both count the
+// key alike: the plain peer's held key is a press for neither player (it
+// neither turns that wheel nor decides there), the game's own a press on
+// both. Both choose the same match and play the same battle.
+TEST(PlainPeer, AKeyHeldAsTheScreensConnectCountsAlikeOnBothMachines) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        const char* seed;
+        const char* slowLine;
+        const char* plainHeld;
+        std::vector<std::string> gameOptions;
+    } cases[] = {{"plain_holds_right", "35", "0", "right", {}},
+                 {"plain_holds_z", "36", "1", "z", {}},
+                 {"game_holds_left", "37", "0", "none", {"--hold-at-connect", "left"}}};
+    std::vector<PlainMatch> matches;
+    for (const auto& c : cases) {
+        MatchSetup setup;
+        setup.plainHeld = c.plainHeld;
+        setup.gameOptions = c.gameOptions;
+        matches.push_back(StartPlainMatch(dir, c.name, c.seed, c.slowLine, "zero", setup));
+    }
+    for (PlainMatch& m : matches) FinishPlainMatch(m);
+    for (size_t i = 0; i < matches.size(); ++i) ExpectTheSameMatch(matches[i], cases[i].name);
+}
+
+// The plain peer's start packets are all lost but the first (which tells the
+// game's decided select screen that it has left), and so is its first
+// sample: it is in its battle, waiting for the game's first sample, before
+// the game's handshake has heard anything of it. The game's start packets pause,
+// the plain peer's wait runs out and it asks, its request ends the game's
+// handshake, and both play the same battle to its end, connected.
+TEST(PlainPeer, StartPacketsAndFirstSampleLostEndInAConnectedBattle) {
+    test::TempDir dir;
+    for (const char* slowLine : {"0", "1"}) {
+        SCOPED_TRACE(slowLine);
+        const std::string name = std::string("startlost") + slowLine;
+        MatchSetup setup;
+        setup.relayFaults = {"--drop-from-b", "-13:0:1", "--drop-from-b", "0:1"};
+        PlainMatch m = StartPlainMatch(dir, name, "41", slowLine, "random", setup);
         ASSERT_GT(m.game.pid, 0);
         ASSERT_GT(m.plain.pid, 0);
-        EXPECT_EQ(Wait(m.plain, deadline), 0) << ReadText(m.plain.output);
-        EXPECT_EQ(Wait(m.game, deadline), 0) << ReadText(m.game.output);
-        Wait(m.relay, deadline);
+        ProgressWatch watch({dir.file(name + "_game_log.txt"), m.game.output});
+        EXPECT_EQ(Wait(m.game, watch), 0) << ReadText(m.game.output);
+        EXPECT_EQ(Wait(m.plain, watch), 0) << ReadText(m.plain.output);
+        const int relayStatus = Terminate(m.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        EXPECT_EQ(relayStatus, 0);
         const std::string game = ReadText(m.game.output), plain = ReadText(m.plain.output);
-        std::printf("%s: game: %splain: %srelay: %s", cases[i].name, game.c_str(), plain.c_str(),
-                    ReadText(m.relay.output).c_str());
-        // The match both chose: kirune twice, side 1 in the other colour, stage 2.
-        EXPECT_NE(game.find("characters 1 1 colours 0 1 stage 2"), std::string::npos) << game;
-        EXPECT_NE(plain.find("outcome battle 1 1 0 1 stage 2"), std::string::npos) << plain;
+        const std::string gameLog = ReadText(dir.file(name + "_game_log.txt"));
+        std::smatch handshake;
+        EXPECT_TRUE(std::regex_search(gameLog, handshake, std::regex("handshake ended after [0-9]+ ms connected 1")))
+            << gameLog;
+        std::printf("%s: game: %s%s\nplain: %srelay: %s", name.c_str(), game.c_str(), handshake.str().c_str(),
+                    plain.c_str(), ReadText(m.relay.output).c_str());
+        EXPECT_GE(ReadRelayCounts(m.relay)["dropped"], 2) << "its start packets and first sample were lost";
         EXPECT_EQ(game.rfind("ended 1 ", 0), 0u) << game;
         EXPECT_NE(game.find("peer lost 0"), std::string::npos) << game;
+        EXPECT_NE(plain.find("outcome battle"), std::string::npos) << plain;
+        EXPECT_NE(plain.find(" lost 0 "), std::string::npos) << plain;
         const std::string hashes = ReadText(m.gameHashes);
         EXPECT_GT(hashes.size(), 17u * 200);
         EXPECT_TRUE(hashes == ReadText(m.plainHashes)) << "the battles differ";

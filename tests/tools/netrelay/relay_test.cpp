@@ -200,6 +200,26 @@ TEST(Relay, SparesTheSelectScreensPacketsWhenAsked) {
     EXPECT_EQ(RelayRig::Drain(*rig.peerB), (std::vector<Bytes>{connect, word, selectRequest}));
 }
 
+// A drop rule loses chosen datagrams from peer B, whatever the chances: here
+// every start packet but the first, and the first sample of frame 0 (not the
+// second).
+TEST(Relay, DropsTheChosenDatagramsOfPeerB) {
+    RelayOptions options;
+    options.spareSelect = true;
+    options.dropFromB = {{-13, 0, 1}, {0, 1}};
+    RelayRig rig(options);
+    ASSERT_TRUE(rig.opened);
+    const Bytes start = {0xF3, 0xFF, 0, 0, 0x34, 0x12}, sample0 = {0, 0, 0x10, 0, 0x10, 0};
+    const Bytes request0 = {0xD8, 0xFF, 0, 0, 0, 0};
+    rig.SendFromA(start);  // from A: passes
+    for (const Bytes& datagram : {start, sample0, start, request0, start, sample0, kFirst}) rig.SendFromB(datagram);
+    EXPECT_EQ(rig.PumpUntilBHas(1), (std::vector<Bytes>{start}));
+    EXPECT_TRUE(rig.PumpUntil([&] { return rig.relay->counts().received == 8; }));
+    rig.relay->Pump(20);
+    EXPECT_EQ(RelayRig::Drain(*rig.peerA), (std::vector<Bytes>{start, request0, sample0, kFirst}));
+    EXPECT_EQ(rig.relay->counts().dropped, 3u);
+}
+
 // Each copy goes on after the delay, spread by the jitter, so that datagrams
 // sent close together may change places.
 TEST(Relay, DelaysEachCopyByATimeAroundTheMean) {
