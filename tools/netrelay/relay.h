@@ -53,7 +53,7 @@ struct RelayOptions {
     // plain format has no check of it, so a datagram damaged there is to
     // either side a sound packet of another frame.
     bool spareFrameField = false;
-    std::vector<DropRule> dropFromB;
+    std::vector<DropRule> dropFromB = {};
 };
 
 struct RelayCounts {
