@@ -1,7 +1,9 @@
 #include <dlfcn.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <pthread.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,23 +230,53 @@ void UseUtf8LocaleForTheBox() {
     ::setenv("LC_ALL", "C.UTF-8", 1);
 }
 
+// A box's process must not outlive the game, however the game ends (SIGKILL
+// included): it holds a copy of every descriptor of the game's (its socket,
+// its single-instance lock, its archives, its connection to the display), so
+// a box left standing would keep a next start from taking them. The kernel
+// kills it as the thread that started it ends; one that the game's end
+// overtook ends at once.
+void EndWithTheStarter(pid_t starter) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != starter) ::_exit(1);
+}
+
+// SDL starts its box's process itself: the thread that asks SDL for a box
+// marks the forks it makes meanwhile as the box's.
+thread_local bool startingABox = false;
+thread_local pid_t boxStarter = 0;
+
+void MarkBoxProcess() {
+    if (startingABox) EndWithTheStarter(boxStarter);
+}
+
+void ShowSdlBox(SDL_Window* over, const char* caption, const char* text) {
+    static const bool marking = ::pthread_atfork(nullptr, nullptr, MarkBoxProcess) == 0;
+    (void)marking;
+    startingABox = true;
+    boxStarter = ::getpid();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, over);
+    startingABox = false;
+}
+
 // Before the window system starts (a second copy's box): shows the box in a
 // child process in a process group of its own and waits for it. SDL waits
 // for its own box ignoring signals; this wait ends on SIGINT or SIGTERM
 // (left pending for the message pump), taking the box down with the whole
 // group.
 void ShowBoxUntilQuit(const std::string& caption, const std::string& text) {
+    const pid_t starter = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+        ShowSdlBox(nullptr, caption.c_str(), text.c_str());
         return;
     }
     if (child == 0) {
+        EndWithTheStarter(starter);
         ::setpgid(0, 0);
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
         UseUtf8LocaleForTheBox();
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+        ShowSdlBox(nullptr, caption.c_str(), text.c_str());
         ::_exit(0);
     }
     ::setpgid(child, child);
@@ -278,7 +310,7 @@ void ShowSdlBoxUntilQuit(SDL_Window* over, const char* caption, const char* text
             return;
         }
     });
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, over);
+    ShowSdlBox(over, caption, text);
     standing = false;
     watcher.join();
 }

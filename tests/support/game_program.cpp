@@ -62,6 +62,26 @@ std::string DescribeExit(int status) {
     return "wait status " + std::to_string(status);
 }
 
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child = 0; list >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+bool ProcessEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const size_t close = line.rfind(')');
+    return close == std::string::npos || line.compare(close + 1, 2, " Z") == 0 || line.compare(close + 1, 2, " X") == 0;
+}
+
 void GameProgramTest::SetUpTestSuite() {
     folder_ = new TempDir;
     std::filesystem::copy_file(platform::ProgramFolder() + "/game", folder_->file("game"));
@@ -134,6 +154,22 @@ bool GameProgramTest::HoldUntil(XSession& session, ChildProcess& game, unsigned 
         if (!WaitUntil(game, [&] { return ReadGlobal(game, kPresentedFrames) != before; }, limit)) return false;
     }
     return reached;
+}
+
+bool GameProgramTest::ChooseNetworkPlay(XSession& session, ChildProcess& game, std::chrono::seconds limit) {
+    const auto global = [&](const GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(game, read) == value; };
+    };
+    if (!WaitUntil(game, global(kSceneNumber, SCENE_TITLE), limit) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_MAIN), limit) ||
+        !HoldUntil(session, game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), limit) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_VERSUS), limit)) {
+        return false;
+    }
+    for (const int32_t item : {1, 2}) {
+        if (!HoldUntil(session, game, XK_Down, global(kTitleCursor, item), limit)) return false;
+    }
+    return true;
 }
 
 void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "game/flow/run_state.h"
@@ -34,8 +35,18 @@ inline const GameGlobal kTitleState{"titleMenuGlobals", offsetof(TitleMenuGlobal
 inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTimingGlobals, presentedFrames)};
 inline const GameGlobal kNetConnected{"netConnected"};
 
+// How long a program test waits for a state before it takes the program for
+// hung: only a hang ever takes this long, however loaded the machine is. Each
+// wait says what it waited for.
+inline constexpr std::chrono::seconds kHangWatch{300};
+
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);
+
+// The processes that the process's threads started and that still run.
+std::vector<pid_t> ChildrenOf(pid_t pid);
+// Whether the process has ended (a zombie nobody reaps counts as ended).
+bool ProcessEnded(pid_t pid);
 
 class GameProgramTest : public testing::Test {
 protected:
@@ -68,6 +79,10 @@ protected:
     // the release; false as WaitUntil.
     bool HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym, const std::function<bool()>& done,
                    std::chrono::seconds limit);
+
+    // From the title's intro to the network item of the versus menu, a press
+    // a step; Z then enters the network select screen. False as WaitUntil.
+    bool ChooseNetworkPlay(XSession& session, ChildProcess& game, std::chrono::seconds limit);
 
     // Types escape; the game must end with status 0 within 20 s.
     void ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game);

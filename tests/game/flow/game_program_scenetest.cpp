@@ -469,4 +469,63 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     ExpectEscapeEndsTheGame(session, *game);
 }
 
+
+// Whether a process holds the UDP port: this process cannot bind it.
+bool UdpPortTaken(uint16_t port) {
+    const std::unique_ptr<platform::UdpSocket> socket = platform::CreateUdpSocket();
+    if (!socket->Open(port)) return true;
+    socket->Close();
+    return false;
+}
+
+// A box stands over the network select screen (its pictures' archive was
+// damaged after the start), while the game holds its UDP port and its
+// single-instance lock. SIGKILL ends the game: its box ends with it, and a
+// new game starts, not refused as a second copy, and binds the port.
+TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsPortAndLock) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const NetworkConfig settings(Folder(), "127.0.0.2", port);
+    test::XSession session(Folder(), true);
+    ASSERT_EQ(session.fault(), "");
+    std::vector<pid_t> boxes;
+    {
+        auto game = StartGame(session);
+        ASSERT_TRUE(game->started());
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_TRUE(ChooseNetworkPlay(session, *game, test::kHangWatch))
+            << "network play was not reached: " << test::ReadTextFile(File("game.txt"));
+        const CutSystemArchive damaged(Folder());
+        session.keys().Press(test::XK_z, true);
+        // The box runs in a process of its own, which the game starts for it.
+        ASSERT_TRUE(WaitUntil(*game, [&] { return !test::ChildrenOf(game->pid()).empty(); }, test::kHangWatch))
+            << "no box came: " << test::ReadTextFile(File("game.txt"));
+        session.keys().Press(test::XK_z, false);
+        EXPECT_EQ(ReadGlobal(*game, test::kSceneNumber), SCENE_SELECT);
+        EXPECT_NE(test::ReadTextFile(File("game.txt")).find("gf/system.dat is damaged: "), std::string::npos);
+        EXPECT_TRUE(UdpPortTaken(port)) << "the game holds its port";
+        boxes = test::ChildrenOf(game->pid());
+        kill(game->pid(), SIGKILL);
+        int status = 0;
+        ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGKILL did not end the game";
+    }
+    for (const pid_t box : boxes) {
+        const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
+        while (!test::ProcessEnded(box) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(test::ProcessEnded(box)) << "the box's process " << box << " outlived the game";
+    }
+    EXPECT_TRUE(FirstCopyLock(Folder()).held()) << "the single-instance lock is still held";
+    EXPECT_FALSE(UdpPortTaken(port)) << "the port is still bound";
+
+    auto again = StartGame(session);
+    ASSERT_TRUE(again->started());
+    ASSERT_TRUE(ChooseNetworkPlay(session, *again, test::kHangWatch))
+        << "the new game did not reach network play: " << test::ReadTextFile(File("game.txt"));
+    session.keys().Type(test::XK_z);
+    ASSERT_TRUE(WaitUntil(*again, [&] { return UdpPortTaken(port); }, test::kHangWatch))
+        << "the new game did not bind its port: " << test::ReadTextFile(File("game.txt"));
+    ExpectEscapeEndsTheGame(session, *again);
+}
+
 }  // namespace
