@@ -111,6 +111,28 @@ void KeepXErrorsFromEndingTheProcess() {
     (void)installed;
 }
 
+// Xlib calls this once the connection to the display is lost (the server
+// ended, the desktop was logged out), and ends the process with exit(1) when
+// it returns. Nothing can be shown any more, and exit() would run the static
+// destructors, which free the engine's resources in no order of the
+// engine's (a mesh would release a shader that its list had freed). So the
+// process ends here, with status 1, once what it wrote is out: the files the
+// user keeps (settings, replays, screenshots) are written whole as they are
+// made, and nothing waits for the end.
+int EndOnLostDisplay(void*) {
+    std::fprintf(stderr, "The connection to the display was lost; the game ends.\n");
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+void EndOnLostDisplayWithoutTeardown() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) setHandler(EndOnLostDisplay);
+}
+
 // The whole first display. A full-screen window is also placed and sized
 // so: with no window manager nobody acts on the full-screen request, and the
 // window would otherwise stay at its windowed size while SDL takes it for
@@ -133,6 +155,8 @@ bool StartWindowSystem(const char** error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // After SDL starts, which may install a handler of its own.
+        if (strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplayWithoutTeardown();
         // The window system's own events, for a window that another client
         // destroys (lost_windows.h).
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -172,6 +172,34 @@ bool GameProgramTest::ChooseNetworkPlay(XSession& session, ChildProcess& game, s
     return true;
 }
 
+testing::AssertionResult GameProgramTest::ReachBattle(XSession& session, ChildProcess& game) {
+    const auto global = [&](const GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(game, read) == value; };
+    };
+    const auto scene = [&](int32_t value) { return global(kSceneNumber, value); };
+    if (!WaitUntil(game, scene(SCENE_TITLE), kHangWatch)) return testing::AssertionFailure() << "no title";
+    if (!HoldUntil(session, game, XK_z, global(kTitleState, TITLE_MAIN), kHangWatch) ||
+        !HoldUntil(session, game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), kHangWatch) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_VERSUS), kHangWatch) ||
+        !HoldUntil(session, game, XK_z, scene(SCENE_SELECT), kHangWatch)) {
+        return testing::AssertionFailure() << "the title's menu did not lead to the select screen";
+    }
+    const auto leftSelect = [&] {
+        const std::optional<int32_t> now = ReadGlobal(game, kSceneNumber);
+        return now && *now != SCENE_SELECT;
+    };
+    // Each press held until the game has seen it (a frame came), so that
+    // every choice takes one, however slow the frames are.
+    for (int press = 0; press < 120 && !leftSelect(); ++press) {
+        const std::optional<int32_t> before = ReadGlobal(game, kPresentedFrames);
+        HoldUntil(session, game, XK_z, [&] { return leftSelect() || ReadGlobal(game, kPresentedFrames) != before; },
+                  kHangWatch);
+    }
+    if (!leftSelect()) return testing::AssertionFailure() << "the select screen was not left";
+    if (!WaitUntil(game, scene(SCENE_BATTLE), kHangWatch)) return testing::AssertionFailure() << "no battle";
+    return testing::AssertionSuccess();
+}
+
 void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game) {
     session.keys().Type(XK_Escape);
     int status = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "game/arena/battle_state.h"
 #include "game/flow/run_state.h"
 #include "game/screens/title_menu.h"
 #include "tests/support/temp_dir.h"
@@ -34,6 +35,7 @@ inline const GameGlobal kTitleCursor{"runGlobals",
 inline const GameGlobal kTitleState{"titleMenuGlobals", offsetof(TitleMenuGlobals, titleState)};
 inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTimingGlobals, presentedFrames)};
 inline const GameGlobal kNetConnected{"netConnected"};
+inline const GameGlobal kBattleFrame{"battleGlobals", offsetof(BattleGlobals, battleFrame)};
 
 // How long a program test waits for a state before it takes the program for
 // hung: only a hang ever takes this long, however loaded the machine is. Each
@@ -83,6 +85,12 @@ protected:
     // From the title's intro to the network item of the versus menu, a press
     // a step; Z then enters the network select screen. False as WaitUntil.
     bool ChooseNetworkPlay(XSession& session, ChildProcess& game, std::chrono::seconds limit);
+
+    // From the start to a battle of the versus menu's first match: Z ends
+    // the intro, takes versus and decides each choice on the select screen
+    // until the versus screen, which runs out into the battle. False, saying
+    // which step was not reached, as WaitUntil.
+    testing::AssertionResult ReachBattle(XSession& session, ChildProcess& game);
 
     // Types escape; the game must end with status 0 within 20 s.
     void ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game);

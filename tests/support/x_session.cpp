@@ -192,6 +192,12 @@ XSession::XSession(const std::string& folder, bool windowManager, const std::str
     }
 }
 
+void XSession::EndServer() {
+    keys_.Disconnect();
+    windowManager_.reset();
+    server_.reset();
+}
+
 XSession::~XSession() {
     windowManager_.reset();
     keys_.Disconnect();

@@ -79,6 +79,9 @@ public:
     const std::string& fault() const { return fault_; }
     const std::string& display() const { return display_; }
     XTestKeys& keys() { return keys_; }
+    // Ends the server (and window manager) at once, as a display server that
+    // dies does; the session's keys are disconnected first.
+    void EndServer();
 
     // True when Xvfb, the XTest library and (when asked for) openbox exist.
     static bool Available(bool windowManager);

@@ -102,9 +102,7 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
     test::XSession session(Folder(), true);
     ASSERT_EQ(session.fault(), "");
     test::XTestKeys& keys = session.keys();
-    // How long a step may take: generous, since a loaded machine runs a
-    // sanitized game slowly, and a step that never comes fails its row.
-    constexpr auto kReach = 120s;
+    constexpr auto kReach = test::kHangWatch;
     std::unique_ptr<test::ChildProcess> game;
     const auto global = [&](const test::GameGlobal& read, int32_t value) {
         return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
@@ -123,25 +121,8 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
             ASSERT_NE(Screenshot(session, *game, 1, 60s), "");
         }
         if (c.stage == Stage::Battle) {
-            // Z ends the intro; versus, its first match; on the select
-            // screen Z decides each choice until the versus screen, which
-            // runs out into the battle.
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_MAIN), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_Down, global(test::kTitleCursor, MAIN_ITEM_VERSUS), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, global(test::kTitleState, TITLE_VERSUS), kReach));
-            ASSERT_TRUE(HoldUntil(session, *game, test::XK_z, scene(SCENE_SELECT), kReach));
-            const auto leftSelect = [&] {
-                const std::optional<int32_t> now = ReadGlobal(*game, test::kSceneNumber);
-                return now && *now != SCENE_SELECT;
-            };
-            // A press a second, each released long enough for a slow frame to see it.
-            for (int press = 0; press < 120 && !leftSelect(); ++press) {
-                HoldUntil(session, *game, test::XK_z, leftSelect, 1s);
-                WaitUntil(*game, leftSelect, 1s);
-            }
-            ASSERT_TRUE(leftSelect()) << "the select screen was not left";
-            ASSERT_TRUE(WaitUntil(*game, scene(SCENE_BATTLE), kReach)) << "the battle was not reached";
-            ASSERT_NE(Screenshot(session, *game, 2, 60s), "");
+            ASSERT_TRUE(ReachBattle(session, *game));
+            ASSERT_NE(Screenshot(session, *game, 2, kReach), "");
         }
         switch (c.quit) {
         case Quit::Escape: keys.Type(test::XK_Escape); break;
@@ -155,6 +136,29 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
         EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
     }
+}
+
+// The display server ends under a battle (a desktop logged out, a server
+// that died): the game says so and ends with status 1 at once, with the
+// battle's models still loaded. Xlib would end it through exit(), whose
+// static destructors free the engine's resources in no order of the
+// engine's: a mesh's destructor then released a vertex shader that the
+// shader list had freed (a corrupted heap, or the sanitizers' report).
+TEST_F(GameProgramTest, TheDisplayLostUnderABattleEndsTheGameWithStatusOne) {
+    if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
+    test::XSession session(Folder(), false);
+    ASSERT_EQ(session.fault(), "");
+    auto game = StartGame(session);
+    ASSERT_TRUE(game->started());
+    ASSERT_TRUE(ReachBattle(session, *game)) << test::ReadTextFile(File("game.txt"));
+    ASSERT_TRUE(WaitUntil(*game, [&] { return ReadGlobal(*game, test::kBattleFrame) > 0; }, test::kHangWatch))
+        << "the battle did not run";
+    session.EndServer();
+    int status = 0;
+    ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "the game ran on without its display";
+    const std::string said = test::ReadTextFile(File("game.txt"));
+    EXPECT_EQ(test::DescribeExit(status), "status 1") << said;
+    EXPECT_NE(said.find("The connection to the display was lost"), std::string::npos) << said;
 }
 
 // The single-instance lock of a first copy of the game started with
