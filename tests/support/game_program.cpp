@@ -201,9 +201,12 @@ testing::AssertionResult GameProgramTest::ReachBattle(XSession& session, ChildPr
 }
 
 void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game) {
-    session.keys().Type(XK_Escape);
+    // Held, so that a frame of the game sees it however slow the frames are.
+    session.keys().Press(XK_Escape, true);
     int status = 0;
-    ASSERT_TRUE(game.WaitForExit(20s, &status)) << "escape did not end the game";
+    const bool ended = game.WaitForExit(kHangWatch, &status);
+    session.keys().Press(XK_Escape, false);
+    ASSERT_TRUE(ended) << "escape did not end the game";
     EXPECT_EQ(DescribeExit(status), "status 0") << ReadTextFile(File("game.txt"));
 }
 

@@ -37,11 +37,6 @@ inline const GameGlobal kPresentedFrames{"frameTimingGlobals", offsetof(FrameTim
 inline const GameGlobal kNetConnected{"netConnected"};
 inline const GameGlobal kBattleFrame{"battleGlobals", offsetof(BattleGlobals, battleFrame)};
 
-// How long a program test waits for a state before it takes the program for
-// hung: only a hang ever takes this long, however loaded the machine is. Each
-// wait says what it waited for.
-inline constexpr std::chrono::seconds kHangWatch{300};
-
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);
 
@@ -92,7 +87,7 @@ protected:
     // which step was not reached, as WaitUntil.
     testing::AssertionResult ReachBattle(XSession& session, ChildProcess& game);
 
-    // Types escape; the game must end with status 0 within 20 s.
+    // Holds escape down until the game ends; it must end with status 0.
     void ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game);
 
 private:

@@ -13,6 +13,12 @@
 
 namespace test {
 
+// How long a program test waits for a state that a program signals (a line,
+// a file, a frame count, a window) before it takes the program for hung: only
+// a hang takes this long, however loaded the machine is. Each wait says what
+// it waited for.
+inline constexpr std::chrono::seconds kHangWatch{300};
+
 // A child process, killed if still running when the object goes.
 class ChildProcess {
 public:

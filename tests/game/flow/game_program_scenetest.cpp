@@ -62,13 +62,13 @@ TEST_F(GameProgramTest, StartsShowsTheLogosSavesAScreenshotAndQuitsOnEscape) {
     ASSERT_EQ(session.fault(), "");
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
-    ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+    ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
     // Later shots, until one shows the first logo uncovered by the opening
     // wipe: not one flat colour. A loaded machine runs the wipe slowly, so
     // the shots go on until then rather than for a fixed time.
     size_t colours = 0;
     for (int n = 1; n < 40 && colours < 2; ++n) {
-        const std::string later = Screenshot(session, *game, n, 20s);
+        const std::string later = Screenshot(session, *game, n, test::kHangWatch);
         ASSERT_NE(later, "") << "no screenshot " << n << ": " << test::ReadTextFile(File("game.txt"));
         colours = CountColours(later);
     }
@@ -113,12 +113,12 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
                      stageNames[static_cast<int>(c.stage)]);
         game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
         if (c.stage != Stage::Logos) {
             // Both logos run out on their own into the title's intro; a
             // screenshot there shows the game still takes keys.
             ASSERT_TRUE(WaitUntil(*game, scene(SCENE_TITLE), kReach)) << "the title was not reached";
-            ASSERT_NE(Screenshot(session, *game, 1, 60s), "");
+            ASSERT_NE(Screenshot(session, *game, 1, kReach), "");
         }
         if (c.stage == Stage::Battle) {
             ASSERT_TRUE(ReachBattle(session, *game));
@@ -130,7 +130,7 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
         case Quit::Terminate: kill(game->pid(), SIGTERM); break;
         }
         int status = 0;
-        ASSERT_TRUE(game->WaitForExit(30s, &status)) << "the game did not end";
+        ASSERT_TRUE(game->WaitForExit(kReach, &status)) << "the game did not end";
         const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
         EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
@@ -187,9 +187,9 @@ size_t LitPixels(const test::ScreenPicture& picture) {
 constexpr size_t kBoxPixels = 10000;
 
 // Waits until a box lights the screen (or, with `lit` false, until none
-// does); false when `limit` passed first, or the game ended before its box.
-bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+// does); false when the game ended before its box, or on a hang.
+bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit) {
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
     int status = 0;
     while ((LitPixels(screen.Capture()) >= kBoxPixels) != lit) {
         if ((lit && game.WaitForExit(0ms, &status)) || std::chrono::steady_clock::now() > deadline) return false;
@@ -212,7 +212,7 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     ASSERT_TRUE(first.held());
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
-    ASSERT_TRUE(WaitForBox(screen, *game, true, 30s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
+    ASSERT_TRUE(WaitForBox(screen, *game, true)) << "no box came: " << test::ReadTextFile(File("game.txt"));
     // A moment more lets the window manager draw its frame and the box its
     // text.
     std::this_thread::sleep_for(1s);
@@ -223,10 +223,10 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
 
     kill(game->pid(), SIGTERM);
     int status = 0;
-    ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
+    ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGTERM did not end the game showing its box";
     EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
     EXPECT_NE(test::ReadTextFile(File("game.txt")).find("2重起動は出来ません"), std::string::npos);
-    EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+    EXPECT_TRUE(WaitForBox(screen, *game, false)) << "the box outlived the game";
 }
 
 // Replaces the data set's gf folder in the program folder with one whose
@@ -277,11 +277,10 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         ASSERT_TRUE(screen.Connect(session.display()));
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_TRUE(WaitForBox(screen, *game, true, 60s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
+        ASSERT_TRUE(WaitForBox(screen, *game, true)) << "no box came: " << test::ReadTextFile(File("game.txt"));
         std::this_thread::sleep_for(1s);  // the window manager's frame, the box's text
-        // The box holds the game before its first frame.
-        EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
-        std::this_thread::sleep_for(300ms);
+        // The box holds the game before its first frame, while the box is
+        // seen and said.
         EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
         const test::ScreenPicture picture = screen.Capture();
         ASSERT_EQ(picture.width, 640);
@@ -289,6 +288,7 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
             EXPECT_TRUE(test::SaveScreenshot(Folder(), "data_file_box", picture.pixels, true));
         }
         const std::string said = test::ReadTextFile(File("game.txt"));
+        EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
         EXPECT_NE(said.find("gf/system.dat is damaged: "), std::string::npos) << said;
         EXPECT_NE(said.find("or write the placeholder data there with: build/bin/datagen " + Folder()),
                   std::string::npos)
@@ -297,14 +297,14 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         if (terminate) {
             kill(game->pid(), SIGTERM);
             int status = 0;
-            ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
+            ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGTERM did not end the game showing its box";
             EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
-            EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+            EXPECT_TRUE(WaitForBox(screen, *game, false)) << "the box outlived the game";
             continue;
         }
         // The game takes keys again only once the box is closed.
         session.keys().Type(XK_Return);
-        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << "the game did not go on after the box: "
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << "the game did not go on after the box: "
                                                            << test::ReadTextFile(File("game.txt"));
         ExpectEscapeEndsTheGame(session, *game);
     }
@@ -324,12 +324,12 @@ TEST_F(GameProgramTest, AWindowDestroyedByAnotherClientEndsTheGameWithStatusZero
         ASSERT_TRUE(screen.Connect(session.display()));
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
         const unsigned long window = screen.FindWindow("Tobrazel");
         ASSERT_NE(window, 0u);
         screen.Destroy(window);
         int status = 0;
-        ASSERT_TRUE(game->WaitForExit(20s, &status)) << "the game ran on without its window: "
+        ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "the game ran on without its window: "
                                                      << test::ReadTextFile(File("game.txt")).substr(0, 2000);
         const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
@@ -526,8 +526,7 @@ TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsP
     ASSERT_TRUE(again->started());
     ASSERT_TRUE(ChooseNetworkPlay(session, *again, test::kHangWatch))
         << "the new game did not reach network play: " << test::ReadTextFile(File("game.txt"));
-    session.keys().Type(test::XK_z);
-    ASSERT_TRUE(WaitUntil(*again, [&] { return UdpPortTaken(port); }, test::kHangWatch))
+    ASSERT_TRUE(HoldUntil(session, *again, test::XK_z, [&] { return UdpPortTaken(port); }, test::kHangWatch))
         << "the new game did not bind its port: " << test::ReadTextFile(File("game.txt"));
     ExpectEscapeEndsTheGame(session, *again);
 }
