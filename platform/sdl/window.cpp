@@ -1,7 +1,9 @@
 #include <dlfcn.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <pthread.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +111,28 @@ void KeepXErrorsFromEndingTheProcess() {
     (void)installed;
 }
 
+// Xlib calls this once the connection to the display is lost (the server
+// ended, the desktop was logged out), and ends the process with exit(1) when
+// it returns. Nothing can be shown any more, and exit() would run the static
+// destructors, which free the engine's resources in no order of the
+// engine's (a mesh would release a shader that its list had freed). So the
+// process ends here, with status 1, once what it wrote is out: the files the
+// user keeps (settings, replays, screenshots) are written whole as they are
+// made, and nothing waits for the end.
+int EndOnLostDisplay(void*) {
+    std::fprintf(stderr, "The connection to the display was lost; the game ends.\n");
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+void EndOnLostDisplayWithoutTeardown() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) setHandler(EndOnLostDisplay);
+}
+
 // The whole first display. A full-screen window is also placed and sized
 // so: with no window manager nobody acts on the full-screen request, and the
 // window would otherwise stay at its windowed size while SDL takes it for
@@ -131,6 +155,8 @@ bool StartWindowSystem(const char** error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // After SDL starts, which may install a handler of its own.
+        if (strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplayWithoutTeardown();
         // The window system's own events, for a window that another client
         // destroys (lost_windows.h).
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -228,23 +254,53 @@ void UseUtf8LocaleForTheBox() {
     ::setenv("LC_ALL", "C.UTF-8", 1);
 }
 
+// A box's process must not outlive the game, however the game ends (SIGKILL
+// included): it holds a copy of every descriptor of the game's (its socket,
+// its single-instance lock, its archives, its connection to the display), so
+// a box left standing would keep a next start from taking them. The kernel
+// kills it as the thread that started it ends; one that the game's end
+// overtook ends at once.
+void EndWithTheStarter(pid_t starter) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != starter) ::_exit(1);
+}
+
+// SDL starts its box's process itself: the thread that asks SDL for a box
+// marks the forks it makes meanwhile as the box's.
+thread_local bool startingABox = false;
+thread_local pid_t boxStarter = 0;
+
+void MarkBoxProcess() {
+    if (startingABox) EndWithTheStarter(boxStarter);
+}
+
+void ShowSdlBox(SDL_Window* over, const char* caption, const char* text) {
+    static const bool marking = ::pthread_atfork(nullptr, nullptr, MarkBoxProcess) == 0;
+    (void)marking;
+    startingABox = true;
+    boxStarter = ::getpid();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, over);
+    startingABox = false;
+}
+
 // Before the window system starts (a second copy's box): shows the box in a
 // child process in a process group of its own and waits for it. SDL waits
 // for its own box ignoring signals; this wait ends on SIGINT or SIGTERM
 // (left pending for the message pump), taking the box down with the whole
 // group.
 void ShowBoxUntilQuit(const std::string& caption, const std::string& text) {
+    const pid_t starter = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+        ShowSdlBox(nullptr, caption.c_str(), text.c_str());
         return;
     }
     if (child == 0) {
+        EndWithTheStarter(starter);
         ::setpgid(0, 0);
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
         UseUtf8LocaleForTheBox();
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+        ShowSdlBox(nullptr, caption.c_str(), text.c_str());
         ::_exit(0);
     }
     ::setpgid(child, child);
@@ -278,7 +334,7 @@ void ShowSdlBoxUntilQuit(SDL_Window* over, const char* caption, const char* text
             return;
         }
     });
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, over);
+    ShowSdlBox(over, caption, text);
     standing = false;
     watcher.join();
 }

@@ -51,9 +51,9 @@ struct FreshWindowSystem {
     ~FreshWindowSystem() { platform::CloseWindowSystem(); }
 };
 
-// Dispatches the window's messages until `done` holds or five seconds pass.
+// Dispatches the window's messages until `done` holds; false on a hang.
 bool PumpUntil(const std::function<bool()>& done) {
-    for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + test::kHangWatch; std::chrono::steady_clock::now() < deadline;) {
         platform::Message message;
         while (platform::PeekMessage(&message)) platform::DispatchMessage(message);
         if (done()) return true;

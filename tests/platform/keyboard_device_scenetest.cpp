@@ -32,7 +32,7 @@ TEST(KeyboardDeviceOnXServer, AKeyPressedWhileTheFrameSleepsIsInTheNextRead) {
     // The whole screen, so that the test's pointer is over it.
     SDL_Window* window = SDL_CreateWindow("keys", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
     while (SDL_GetKeyboardFocus() != window && std::chrono::steady_clock::now() < deadline) {
         SDL_SetWindowInputFocus(window);
         SDL_PumpEvents();

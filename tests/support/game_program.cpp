@@ -197,6 +197,26 @@ std::string DescribeExit(int status) {
     return "wait status " + std::to_string(status);
 }
 
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child = 0; list >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+bool ProcessEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const size_t close = line.rfind(')');
+    return close == std::string::npos || line.compare(close + 1, 2, " Z") == 0 || line.compare(close + 1, 2, " X") == 0;
+}
+
 void GameProgramTest::SetUpTestSuite() {
     folder_ = new TempDir;
     std::filesystem::copy_file(platform::ProgramFolder() + "/game", folder_->file("game"));
@@ -301,10 +321,57 @@ std::unique_ptr<ChildProcess> GameProgramTest::StartConnected(XSession& session,
     return step("the game did not connect", WaitUntil(*game, connected, limit)) ? std::move(game) : nullptr;
 }
 
+bool GameProgramTest::ChooseNetworkPlay(XSession& session, ChildProcess& game, std::chrono::seconds limit) {
+    const auto global = [&](const GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(game, read) == value; };
+    };
+    if (!WaitUntil(game, global(kSceneNumber, SCENE_TITLE), limit) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_MAIN), limit) ||
+        !HoldUntil(session, game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), limit) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_VERSUS), limit)) {
+        return false;
+    }
+    for (const int32_t item : {1, 2}) {
+        if (!HoldUntil(session, game, XK_Down, global(kTitleCursor, item), limit)) return false;
+    }
+    return true;
+}
+
+testing::AssertionResult GameProgramTest::ReachBattle(XSession& session, ChildProcess& game) {
+    const auto global = [&](const GameGlobal& read, int32_t value) {
+        return [&game, this, read, value] { return ReadGlobal(game, read) == value; };
+    };
+    const auto scene = [&](int32_t value) { return global(kSceneNumber, value); };
+    if (!WaitUntil(game, scene(SCENE_TITLE), kHangWatch)) return testing::AssertionFailure() << "no title";
+    if (!HoldUntil(session, game, XK_z, global(kTitleState, TITLE_MAIN), kHangWatch) ||
+        !HoldUntil(session, game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), kHangWatch) ||
+        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_VERSUS), kHangWatch) ||
+        !HoldUntil(session, game, XK_z, scene(SCENE_SELECT), kHangWatch)) {
+        return testing::AssertionFailure() << "the title's menu did not lead to the select screen";
+    }
+    const auto leftSelect = [&] {
+        const std::optional<int32_t> now = ReadGlobal(game, kSceneNumber);
+        return now && *now != SCENE_SELECT;
+    };
+    // Each press held until the game has seen it (a frame came), so that
+    // every choice takes one, however slow the frames are.
+    for (int press = 0; press < 120 && !leftSelect(); ++press) {
+        const std::optional<int32_t> before = ReadGlobal(game, kPresentedFrames);
+        HoldUntil(session, game, XK_z, [&] { return leftSelect() || ReadGlobal(game, kPresentedFrames) != before; },
+                  kHangWatch);
+    }
+    if (!leftSelect()) return testing::AssertionFailure() << "the select screen was not left";
+    if (!WaitUntil(game, scene(SCENE_BATTLE), kHangWatch)) return testing::AssertionFailure() << "no battle";
+    return testing::AssertionSuccess();
+}
+
 void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game) {
-    session.keys().Type(XK_Escape);
+    // Held, so that a frame of the game sees it however slow the frames are.
+    session.keys().Press(XK_Escape, true);
     int status = 0;
-    ASSERT_TRUE(game.WaitForExit(20s, &status)) << "escape did not end the game";
+    const bool ended = game.WaitForExit(kHangWatch, &status);
+    session.keys().Press(XK_Escape, false);
+    ASSERT_TRUE(ended) << "escape did not end the game";
     EXPECT_EQ(DescribeExit(status), "status 0") << ReadTextFile(File("game.txt"));
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/core/application.h"
 #include "engine/devices/network.h"
+#include "game/arena/battle_state.h"
 #include "game/flow/run_state.h"
 #include "game/screens/title_menu.h"
 #include "tests/support/temp_dir.h"
@@ -47,6 +48,7 @@ inline const GameGlobal kNetConnected = FieldOf("netLayer", netLayer, netConnect
 // The pictures presented again since the last frame drawn: above 0 only
 // while the game waits inside a frame (for its network peer).
 inline const GameGlobal kPicturesAgain{"frameTimingGlobals", offsetof(FrameTimingGlobals, picturesAgain)};
+inline const GameGlobal kBattleFrame{"battleGlobals", offsetof(BattleGlobals, battleFrame)};
 
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);
@@ -87,6 +89,11 @@ std::string SystemDataWithStageEight();
 // versus screen, which runs out into the battle on its own. Empty once the
 // versus screen runs with that stage chosen, else why not.
 std::string PlayIntoVersus(XSession& session, const std::string& program, ChildProcess& game, int32_t stage);
+
+// The processes that the process's threads started and that still run.
+std::vector<pid_t> ChildrenOf(pid_t pid);
+// Whether the process has ended (a zombie nobody reaps counts as ended).
+bool ProcessEnded(pid_t pid);
 
 class GameProgramTest : public testing::Test {
 protected:
@@ -140,7 +147,17 @@ protected:
                                                  std::chrono::seconds limit);
 
 
-    // Types escape; the game must end with status 0 within 20 s.
+    // From the title's intro to the network item of the versus menu, a press
+    // a step; Z then enters the network select screen. False as WaitUntil.
+    bool ChooseNetworkPlay(XSession& session, ChildProcess& game, std::chrono::seconds limit);
+
+    // From the start to a battle of the versus menu's first match: Z ends
+    // the intro, takes versus and decides each choice on the select screen
+    // until the versus screen, which runs out into the battle. False, saying
+    // which step was not reached, as WaitUntil.
+    testing::AssertionResult ReachBattle(XSession& session, ChildProcess& game);
+
+    // Holds escape down until the game ends; it must end with status 0.
     void ExpectEscapeEndsTheGame(XSession& session, ChildProcess& game);
 
 private:

@@ -135,9 +135,9 @@ constexpr const char* kOpenbox = "/usr/bin/openbox";
 constexpr const char* kNoPreload = "LD_PRELOAD=";
 
 // The display ":N" that the server wrote to `file` (Xvfb -displayfd) once
-// it accepts connections; empty when it ended or wrote none within 20 s.
+// it accepts connections; empty when it ended or wrote none (a hang).
 std::string WaitForDisplay(ChildProcess& server, const std::string& file) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto deadline = std::chrono::steady_clock::now() + kHangWatch;
     while (server.started() && std::chrono::steady_clock::now() < deadline) {
         const std::string number = ReadTextFile(file);
         if (!number.empty() && number.back() == '\n') return ":" + number.substr(0, number.size() - 1);
@@ -165,7 +165,7 @@ XSession::XSession(const std::string& folder, bool windowManager, const std::str
         std::vector<std::string>{kXvfb, "-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"},
         std::vector<std::string>{kNoPreload}, log, displayFile);
     display_ = WaitForDisplay(*server_, displayFile);
-    if (display_.empty() || !keys_.Connect(display_, 20s)) {
+    if (display_.empty() || !keys_.Connect(display_, kHangWatch)) {
         fault_ = "no X server: " + ReadTextFile(log);
         return;
     }
@@ -181,7 +181,7 @@ XSession::XSession(const std::string& folder, bool windowManager, const std::str
         std::vector<std::string>{kOpenbox, "--sm-disable", "--startup", "touch " + ready},
         std::vector<std::string>{"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + folder, kNoPreload},
         folder + "/openbox.txt");
-    auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto deadline = std::chrono::steady_clock::now() + kHangWatch;
     while (!std::filesystem::exists(ready)) {
         int status = 0;
         if (std::chrono::steady_clock::now() > deadline || windowManager_->WaitForExit(0ms, &status)) {
@@ -190,6 +190,12 @@ XSession::XSession(const std::string& folder, bool windowManager, const std::str
         }
         std::this_thread::sleep_for(20ms);
     }
+}
+
+void XSession::EndServer() {
+    keys_.Disconnect();
+    windowManager_.reset();
+    server_.reset();
 }
 
 XSession::~XSession() {

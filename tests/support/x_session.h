@@ -13,6 +13,12 @@
 
 namespace test {
 
+// How long a program test waits for a state that a program signals (a line,
+// a file, a frame count, a window) before it takes the program for hung: only
+// a hang takes this long, however loaded the machine is. Each wait says what
+// it waited for.
+inline constexpr std::chrono::seconds kHangWatch{300};
+
 // A child process, killed if still running when the object goes.
 class ChildProcess {
 public:
@@ -81,6 +87,9 @@ public:
     const std::string& fault() const { return fault_; }
     const std::string& display() const { return display_; }
     XTestKeys& keys() { return keys_; }
+    // Ends the server (and window manager) at once, as a display server that
+    // dies does; the session's keys are disconnected first.
+    void EndServer();
 
     // True when Xvfb, the XTest library and (when asked for) openbox exist.
     static bool Available(bool windowManager);

@@ -17,6 +17,7 @@
 
 #include "platform/system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_session.h"
 
 extern char** environ;
 
@@ -95,7 +96,7 @@ TEST(GameProcessTest, ASecondCopyEndsAtOnceAndTheFirstClosesOnTerminate) {
     GameProcess first(dir.file("first.txt"), dir.path());
     ASSERT_GT(first.pid(), 0);
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
     while (!first.HoldsLock()) {
         ASSERT_FALSE(first.WaitForExit(0ms, &status)) << "the first copy ended: " << ReadFile(dir.file("first.txt"));
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first copy never took its lock";
@@ -103,14 +104,14 @@ TEST(GameProcessTest, ASecondCopyEndsAtOnceAndTheFirstClosesOnTerminate) {
     }
 
     GameProcess second(dir.file("second.txt"), dir.path());
-    ASSERT_TRUE(second.WaitForExit(20s, &status)) << "the second copy kept running";
+    ASSERT_TRUE(second.WaitForExit(test::kHangWatch, &status)) << "the second copy kept running";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(ReadFile(dir.file("second.txt")).find("2重起動は出来ません"), std::string::npos);
 
     ASSERT_FALSE(first.WaitForExit(0ms, &status)) << "the first copy ended with the second";
     kill(first.pid(), SIGTERM);
-    ASSERT_TRUE(first.WaitForExit(20s, &status)) << "the first copy ignored SIGTERM";
+    ASSERT_TRUE(first.WaitForExit(test::kHangWatch, &status)) << "the first copy ignored SIGTERM";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -66,13 +66,13 @@ TEST_F(GameProgramTest, StartsShowsTheLogosSavesAScreenshotAndQuitsOnEscape) {
     ASSERT_EQ(session.fault(), "");
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
-    ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+    ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
     // Later shots, until one shows the first logo uncovered by the opening
     // wipe: not one flat colour. A loaded machine runs the wipe slowly, so
     // the shots go on until then rather than for a fixed time.
     size_t colours = 0;
     for (int n = 1; n < 40 && colours < 2; ++n) {
-        const std::string later = Screenshot(session, *game, n, 20s);
+        const std::string later = Screenshot(session, *game, n, test::kHangWatch);
         ASSERT_NE(later, "") << "no screenshot " << n << ": " << test::ReadTextFile(File("game.txt"));
         colours = CountColours(later);
     }
@@ -106,32 +106,27 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
     test::XSession session(Folder(), true);
     ASSERT_EQ(session.fault(), "");
     test::XTestKeys& keys = session.keys();
-    // How long a step may take: generous, since a loaded machine runs a
-    // sanitized game slowly, and a step that never comes fails its row.
-    constexpr auto kReach = 120s;
+    constexpr auto kReach = test::kHangWatch;
     std::unique_ptr<test::ChildProcess> game;
     const auto global = [&](const test::GameGlobal& read, int32_t value) {
         return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
     };
     const auto scene = [&](int32_t value) { return global(test::kSceneNumber, value); };
-    // The stage ring the way into the battle counts on.
-    std::ofstream(File("system.dat"), std::ios::binary) << test::SystemDataWithStageEight();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(quitNames[static_cast<int>(c.quit)]) + " at the " +
                      stageNames[static_cast<int>(c.stage)]);
         game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
         if (c.stage != Stage::Logos) {
             // Both logos run out on their own into the title's intro; a
             // screenshot there shows the game still takes keys.
             ASSERT_TRUE(WaitUntil(*game, scene(SCENE_TITLE), kReach)) << "the title was not reached";
-            ASSERT_NE(Screenshot(session, *game, 1, 60s), "");
+            ASSERT_NE(Screenshot(session, *game, 1, kReach), "");
         }
         if (c.stage == Stage::Battle) {
-            ASSERT_EQ(test::PlayIntoVersus(session, File("game"), *game, 1), "");
-            ASSERT_TRUE(WaitUntil(*game, scene(SCENE_BATTLE), kReach)) << "the battle was not reached";
-            ASSERT_NE(Screenshot(session, *game, 2, 60s), "");
+            ASSERT_TRUE(ReachBattle(session, *game));
+            ASSERT_NE(Screenshot(session, *game, 2, kReach), "");
         }
         switch (c.quit) {
         case Quit::Escape: keys.Type(test::XK_Escape); break;
@@ -139,12 +134,35 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
         case Quit::Terminate: kill(game->pid(), SIGTERM); break;
         }
         int status = 0;
-        ASSERT_TRUE(game->WaitForExit(30s, &status)) << "the game did not end";
+        ASSERT_TRUE(game->WaitForExit(kReach, &status)) << "the game did not end";
         const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
         EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
     }
+}
+
+// The display server ends under a battle (a desktop logged out, a server
+// that died): the game says so and ends with status 1 at once, with the
+// battle's models still loaded. Xlib would end it through exit(), whose
+// static destructors free the engine's resources in no order of the
+// engine's: a mesh's destructor then released a vertex shader that the
+// shader list had freed (a corrupted heap, or the sanitizers' report).
+TEST_F(GameProgramTest, TheDisplayLostUnderABattleEndsTheGameWithStatusOne) {
+    if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
+    test::XSession session(Folder(), false);
+    ASSERT_EQ(session.fault(), "");
+    auto game = StartGame(session);
+    ASSERT_TRUE(game->started());
+    ASSERT_TRUE(ReachBattle(session, *game)) << test::ReadTextFile(File("game.txt"));
+    ASSERT_TRUE(WaitUntil(*game, [&] { return ReadGlobal(*game, test::kBattleFrame) > 0; }, test::kHangWatch))
+        << "the battle did not run";
+    session.EndServer();
+    int status = 0;
+    ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "the game ran on without its display";
+    const std::string said = test::ReadTextFile(File("game.txt"));
+    EXPECT_EQ(test::DescribeExit(status), "status 1") << said;
+    EXPECT_NE(said.find("The connection to the display was lost"), std::string::npos) << said;
 }
 
 // The single-instance lock of a first copy of the game started with
@@ -173,9 +191,9 @@ size_t LitPixels(const test::ScreenPicture& picture) {
 constexpr size_t kBoxPixels = 10000;
 
 // Waits until a box lights the screen (or, with `lit` false, until none
-// does); false when `limit` passed first, or the game ended before its box.
-bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+// does); false when the game ended before its box, or on a hang.
+bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit) {
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
     int status = 0;
     while ((LitPixels(screen.Capture()) >= kBoxPixels) != lit) {
         if ((lit && game.WaitForExit(0ms, &status)) || std::chrono::steady_clock::now() > deadline) return false;
@@ -198,7 +216,7 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
     ASSERT_TRUE(first.held());
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
-    ASSERT_TRUE(WaitForBox(screen, *game, true, 30s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
+    ASSERT_TRUE(WaitForBox(screen, *game, true)) << "no box came: " << test::ReadTextFile(File("game.txt"));
     // A moment more lets the window manager draw its frame and the box its
     // text.
     std::this_thread::sleep_for(1s);
@@ -209,10 +227,10 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
 
     kill(game->pid(), SIGTERM);
     int status = 0;
-    ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
+    ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGTERM did not end the game showing its box";
     EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
     EXPECT_NE(test::ReadTextFile(File("game.txt")).find("2重起動は出来ません"), std::string::npos);
-    EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+    EXPECT_TRUE(WaitForBox(screen, *game, false)) << "the box outlived the game";
 }
 
 // Writes the first half of the file `from` into `to`: a file cut short.
@@ -268,11 +286,10 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         ASSERT_TRUE(screen.Connect(session.display()));
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_TRUE(WaitForBox(screen, *game, true, 60s)) << "no box came: " << test::ReadTextFile(File("game.txt"));
+        ASSERT_TRUE(WaitForBox(screen, *game, true)) << "no box came: " << test::ReadTextFile(File("game.txt"));
         std::this_thread::sleep_for(1s);  // the window manager's frame, the box's text
-        // The box holds the game before its first frame.
-        EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
-        std::this_thread::sleep_for(300ms);
+        // The box holds the game before its first frame, while the box is
+        // seen and said.
         EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
         const test::ScreenPicture picture = screen.Capture();
         ASSERT_EQ(picture.width, 640);
@@ -280,6 +297,7 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
             EXPECT_TRUE(test::SaveScreenshot(Folder(), "data_file_box", picture.pixels, true));
         }
         const std::string said = test::ReadTextFile(File("game.txt"));
+        EXPECT_EQ(ReadGlobal(*game, test::kPresentedFrames), 0);
         EXPECT_NE(said.find("gf/system.dat is damaged: "), std::string::npos) << said;
         EXPECT_NE(said.find("or write the placeholder data there with: build/bin/datagen " + Folder()),
                   std::string::npos)
@@ -288,14 +306,14 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         if (terminate) {
             kill(game->pid(), SIGTERM);
             int status = 0;
-            ASSERT_TRUE(game->WaitForExit(20s, &status)) << "SIGTERM did not end the game showing its box";
+            ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGTERM did not end the game showing its box";
             EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
-            EXPECT_TRUE(WaitForBox(screen, *game, false, 20s)) << "the box outlived the game";
+            EXPECT_TRUE(WaitForBox(screen, *game, false)) << "the box outlived the game";
             continue;
         }
         // The game takes keys again only once the box is closed.
         session.keys().Type(XK_Return);
-        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << "the game did not go on after the box: "
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << "the game did not go on after the box: "
                                                            << test::ReadTextFile(File("game.txt"));
         ExpectEscapeEndsTheGame(session, *game);
     }
@@ -315,12 +333,12 @@ TEST_F(GameProgramTest, AWindowDestroyedByAnotherClientEndsTheGameWithStatusZero
         ASSERT_TRUE(screen.Connect(session.display()));
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_NE(Screenshot(session, *game, 0, 60s), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
         const unsigned long window = screen.FindWindow("Tobrazel");
         ASSERT_NE(window, 0u);
         screen.Destroy(window);
         int status = 0;
-        ASSERT_TRUE(game->WaitForExit(20s, &status)) << "the game ran on without its window: "
+        ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "the game ran on without its window: "
                                                      << test::ReadTextFile(File("game.txt")).substr(0, 2000);
         const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
@@ -624,6 +642,64 @@ TEST_F(GameProgramTest, TheFrameTraceHoldsEveryFrameFromTheVersusScreenIntoTheBa
     EXPECT_EQ(scenes.back(), SCENE_BATTLE);
     // It shows its pictures, then fades out.
     EXPECT_GT(versusFrames, VERSUS_SHOW_FRAMES);
+}
+
+
+// Whether a process holds the UDP port: this process cannot bind it.
+bool UdpPortTaken(uint16_t port) {
+    const std::unique_ptr<platform::UdpSocket> socket = platform::CreateUdpSocket();
+    if (!socket->Open(port)) return true;
+    socket->Close();
+    return false;
+}
+
+// A box stands over the network select screen (its pictures' archive was
+// damaged after the start), while the game holds its UDP port and its
+// single-instance lock. SIGKILL ends the game: its box ends with it, and a
+// new game starts, not refused as a second copy, and binds the port.
+TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsPortAndLock) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const NetworkConfig settings(Folder(), "127.0.0.2", port);
+    test::XSession session(Folder(), true);
+    ASSERT_EQ(session.fault(), "");
+    std::vector<pid_t> boxes;
+    {
+        auto game = StartGame(session);
+        ASSERT_TRUE(game->started());
+        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_TRUE(ChooseNetworkPlay(session, *game, test::kHangWatch))
+            << "network play was not reached: " << test::ReadTextFile(File("game.txt"));
+        const CutSystemArchive damaged(Folder());
+        session.keys().Press(test::XK_z, true);
+        // The box runs in a process of its own, which the game starts for it.
+        ASSERT_TRUE(WaitUntil(*game, [&] { return !test::ChildrenOf(game->pid()).empty(); }, test::kHangWatch))
+            << "no box came: " << test::ReadTextFile(File("game.txt"));
+        session.keys().Press(test::XK_z, false);
+        EXPECT_EQ(ReadGlobal(*game, test::kSceneNumber), SCENE_SELECT);
+        EXPECT_NE(test::ReadTextFile(File("game.txt")).find("gf/system.dat is damaged: "), std::string::npos);
+        EXPECT_TRUE(UdpPortTaken(port)) << "the game holds its port";
+        boxes = test::ChildrenOf(game->pid());
+        kill(game->pid(), SIGKILL);
+        int status = 0;
+        ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGKILL did not end the game";
+    }
+    for (const pid_t box : boxes) {
+        const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
+        while (!test::ProcessEnded(box) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(test::ProcessEnded(box)) << "the box's process " << box << " outlived the game";
+    }
+    EXPECT_TRUE(FirstCopyLock(Folder()).held()) << "the single-instance lock is still held";
+    EXPECT_FALSE(UdpPortTaken(port)) << "the port is still bound";
+
+    auto again = StartGame(session);
+    ASSERT_TRUE(again->started());
+    ASSERT_TRUE(ChooseNetworkPlay(session, *again, test::kHangWatch))
+        << "the new game did not reach network play: " << test::ReadTextFile(File("game.txt"));
+    ASSERT_TRUE(HoldUntil(session, *again, test::XK_z, [&] { return UdpPortTaken(port); }, test::kHangWatch))
+        << "the new game did not bind its port: " << test::ReadTextFile(File("game.txt"));
+    ExpectEscapeEndsTheGame(session, *again);
 }
 
 }  // namespace

@@ -164,10 +164,12 @@ TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersSelectScreenIsTakenUpAndAFreshM
     Stop(first.process);
     Peer& again = rig.Start("b_again", 1, {});
     ExpectTheSameFreshMatch(rig, a, again);
+    // Its log says so however many steps of its screen one slow frame ran
+    // through: on a loaded machine the new game's connect packets may wait
+    // in its socket, so that it connects anew in the frame that saw the
+    // restart.
     const std::string log = ReadText(a.log);
-    const bool backToConnecting = log.find("state 10->9 connected 1->0") != std::string::npos ||
-                                  log.find("state 30->9 connected 1->0") != std::string::npos;
-    EXPECT_TRUE(backToConnecting) << log;
+    EXPECT_NE(log.find("took up the peer's restart"), std::string::npos) << log;
     // Its log names each change of scene, "scene 4->3 state ..." for the
     // title (scene 3): the select screen never left for it.
     EXPECT_EQ(log.find("->3 state "), std::string::npos) << log;
