@@ -21,10 +21,9 @@
 // its menu to the title, and a side back at the title ("back at the title")
 // choose network play once more, whose match it then plays. A network
 // battle's start prints "start handshake" and, once it is over, "handshake
-// ended after MS ms connected 0|1"; a select screen that takes up the
-// peer's restart prints "took up the peer's restart" and, once it has opened
-// anew with a tag of its own, "side S opened anew". These lines go to
-// standard error.
+// ended after MS ms connected 0|1", and a select screen that takes up the
+// peer's restart (it opens anew with a tag of its own) "side S took up the
+// peer's restart and opened anew". These lines go to standard error.
 //
 // With --match it plays one side of a match of the select harness
 // (select_harness): a SelectPlayer of the match's seed at this machine's keys,
@@ -424,15 +423,6 @@ InputWord LeaveByMenu(int frame) {
 
 constexpr auto kFrameTime = std::chrono::microseconds(16667);
 
-// Whether the frame retired the peer's run, as this side does when it takes
-// up the peer's restart: one slow frame may also have connected anew, so
-// that its screen and connection look as before.
-bool TookUpARestart(const std::vector<uint16_t>& retiredBefore) {
-    const std::vector<uint16_t>& retired = netExchange.netRetiredGameTags;
-    return !retired.empty() &&
-           (retired.size() > retiredBefore.size() || (!retiredBefore.empty() && retired.back() != retiredBefore.back()));
-}
-
 int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, const char* hashPath,
                    const char* replayPath, const SelectRun& options) {
     test::BattleRun run{kWithData};
@@ -481,10 +471,12 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         const int stateBefore = selectScreen.state;
         const int connectedBefore = netConnected;
         const uint16_t tagBefore = netGameTag;
-        const std::vector<uint16_t> retiredBefore = netExchange.netRetiredGameTags;
         run.scene().RunFrames(1);
-        // A restart taken up may connect again within the same frame.
-        if (connectedBefore && netGameTag != tagBefore) std::fprintf(stderr, "side %d opened anew\n", side);
+        // Taking up the peer's restart draws a new tag of this side's own; one
+        // slow frame may also connect anew, so that the screen and the
+        // connection look as before.
+        if (connectedBefore && netGameTag != tagBefore)
+            std::fprintf(stderr, "side %d took up the peer's restart and opened anew\n", side);
         run.scene().device()->ClearCalls();
         trail.Note();
         if (handshake) {
@@ -496,7 +488,6 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
                          sceneBefore, sceneNumber, stateBefore, selectScreen.state, connectedBefore, netConnected,
                          selectScreen.netFrameCounter, netSelectPeriod);
         }
-        if (TookUpARestart(retiredBefore)) std::fprintf(stderr, "took up the peer's restart\n");
         if (!inBattle) continue;
         hashes.push_back(test::HashBattleState());
         // The end closes the socket; the menu leads to the title.
