@@ -653,11 +653,12 @@ bool UdpPortTaken(uint16_t port) {
     return false;
 }
 
-// A box stands over the network select screen (its pictures' archive was
-// damaged after the start), while the game holds its UDP port and its
-// single-instance lock. SIGKILL ends the game: its box ends with it, and a
-// new game starts, not refused as a second copy, and binds the port.
-TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsPortAndLock) {
+// A box stands before the title (the system archive is damaged) while the
+// game holds its single-instance lock; in network play, which holds the
+// port, no box stands (it waits for the title). SIGKILL ends the game: its
+// box ends with it, and a new game starts, not refused as a second copy, and
+// binds the network port.
+TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsLock) {
     if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
     const uint16_t port = FreeUdpPort();
     ASSERT_NE(port, 0);
@@ -666,20 +667,14 @@ TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsP
     ASSERT_EQ(session.fault(), "");
     std::vector<pid_t> boxes;
     {
+        const CutSystemArchive damaged(Folder());
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
-        ASSERT_TRUE(ChooseNetworkPlay(session, *game, test::kHangWatch))
-            << "network play was not reached: " << test::ReadTextFile(File("game.txt"));
-        const CutSystemArchive damaged(Folder());
-        session.keys().Press(test::XK_z, true);
         // The box runs in a process of its own, which the game starts for it.
         ASSERT_TRUE(WaitUntil(*game, [&] { return !test::ChildrenOf(game->pid()).empty(); }, test::kHangWatch))
             << "no box came: " << test::ReadTextFile(File("game.txt"));
-        session.keys().Press(test::XK_z, false);
-        EXPECT_EQ(ReadGlobal(*game, test::kSceneNumber), SCENE_SELECT);
         EXPECT_NE(test::ReadTextFile(File("game.txt")).find("gf/system.dat is damaged: "), std::string::npos);
-        EXPECT_TRUE(UdpPortTaken(port)) << "the game holds its port";
+        EXPECT_FALSE(FirstCopyLock(Folder()).held()) << "the game holds its lock";
         boxes = test::ChildrenOf(game->pid());
         kill(game->pid(), SIGKILL);
         int status = 0;
@@ -691,7 +686,6 @@ TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsP
         EXPECT_TRUE(test::ProcessEnded(box)) << "the box's process " << box << " outlived the game";
     }
     EXPECT_TRUE(FirstCopyLock(Folder()).held()) << "the single-instance lock is still held";
-    EXPECT_FALSE(UdpPortTaken(port)) << "the port is still bound";
 
     auto again = StartGame(session);
     ASSERT_TRUE(again->started());
