@@ -670,10 +670,17 @@ TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsL
         const CutSystemArchive damaged(Folder());
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        // The box runs in a process of its own, which the game starts for it.
-        ASSERT_TRUE(WaitUntil(*game, [&] { return !test::ChildrenOf(game->pid()).empty(); }, test::kHangWatch))
-            << "no box came: " << test::ReadTextFile(File("game.txt"));
-        EXPECT_NE(test::ReadTextFile(File("game.txt")).find("gf/system.dat is damaged: "), std::string::npos);
+        // The box runs in a process of its own, which the game starts for it
+        // once it has said the damage.
+        const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
+        ASSERT_TRUE(WaitUntil(
+            *game,
+            [&] {
+                return said().find("gf/system.dat is damaged: ") != std::string::npos &&
+                       !test::ChildrenOf(game->pid()).empty();
+            },
+            test::kHangWatch))
+            << "no box came: " << said();
         EXPECT_FALSE(FirstCopyLock(Folder()).held()) << "the game holds its lock";
         boxes = test::ChildrenOf(game->pid());
         kill(game->pid(), SIGKILL);
