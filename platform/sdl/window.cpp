@@ -2,23 +2,23 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <strings.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "platform/sdl/lost_windows.h"
@@ -255,11 +255,9 @@ void UseUtf8LocaleForTheBox() {
 }
 
 // A box's process must not outlive the game, however the game ends (SIGKILL
-// included): it holds a copy of every descriptor of the game's (its socket,
-// its single-instance lock, its archives, its connection to the display), so
-// a box left standing would keep a next start from taking them. The kernel
-// kills it as the thread that started it ends; one that the game's end
-// overtook ends at once.
+// included): a box left standing would name a fault of a game that is gone.
+// The kernel kills it as the thread that started it ends; one that the
+// game's end overtook ends at once.
 void EndWithTheStarter(pid_t starter) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != starter) ::_exit(1);
 }
@@ -273,37 +271,81 @@ void MarkBoxProcess() {
     if (startingABox) EndWithTheStarter(boxStarter);
 }
 
-void ShowSdlBox(SDL_Window* over, const char* caption, const char* text) {
+void ShowSdlBox(const char* caption, const char* text) {
     static const bool marking = ::pthread_atfork(nullptr, nullptr, MarkBoxProcess) == 0;
     (void)marking;
     startingABox = true;
     boxStarter = ::getpid();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, over);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
     startingABox = false;
 }
 
-// Before the window system starts (a second copy's box): shows the box in a
-// child process in a process group of its own and waits for it. SDL waits
-// for its own box ignoring signals; this wait ends on SIGINT or SIGTERM
-// (left pending for the message pump), taking the box down with the whole
-// group.
+// A box stands in a process of its own, started anew from the program's
+// file rather than forked from the game: a fork of the game's threads would
+// inherit whatever lock another thread held at that moment (the allocator of
+// a sanitizer build, a library's), and the box's process, needing it, would
+// hang before its box came. The program learns it is a box's process from
+// its environment and shows the box before anything of the program runs.
+constexpr const char* kBoxCaption = "AERIAL_BOX_CAPTION";
+constexpr const char* kBoxText = "AERIAL_BOX_TEXT";
+constexpr const char* kBoxStarter = "AERIAL_BOX_STARTER";
+
+[[maybe_unused]] const bool boxProcess = [] {
+    const char* text = std::getenv(kBoxText);
+    const char* caption = std::getenv(kBoxCaption);
+    const char* starter = std::getenv(kBoxStarter);
+    if (!text || !caption || !starter) return false;
+    EndWithTheStarter(static_cast<pid_t>(std::atoll(starter)));
+    UseUtf8LocaleForTheBox();
+    ShowSdlBox(caption, text);
+    ::_exit(0);
+}();
+
+// Starts the box's process in a process group of its own, with no descriptor
+// of the game's beyond the standard ones (its socket, its lock and its
+// display connection stay the game's); -1 when it cannot start.
+pid_t StartBoxProcess(const std::string& caption, const std::string& text) {
+    std::vector<std::string> settings = {std::string(kBoxCaption) + "=" + caption,
+                                         std::string(kBoxText) + "=" + text,
+                                         std::string(kBoxStarter) + "=" + std::to_string(::getpid())};
+    std::vector<char*> environment;
+    for (char** setting = environ; *setting; ++setting) environment.push_back(*setting);
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    char* arguments[] = {program_invocation_name, nullptr};
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigemptyset(&none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t child = -1;
+    const int error = ::posix_spawn(&child, "/proc/self/exe", &actions, &attributes, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error == 0) return child;
+    std::fprintf(stderr, "the box's process did not start: %s\n", std::strerror(error));
+    return -1;
+}
+
+// Shows the box and waits for it. SDL waits for its own box ignoring
+// signals; this wait ends on SIGINT or SIGTERM (left pending for the message
+// pump), taking the box down with its whole process group.
 void ShowBoxUntilQuit(const std::string& caption, const std::string& text) {
-    const pid_t starter = ::getpid();
-    const pid_t child = ::fork();
+    const pid_t child = StartBoxProcess(caption, text);
     if (child < 0) {
-        ShowSdlBox(nullptr, caption.c_str(), text.c_str());
+        ShowSdlBox(caption.c_str(), text.c_str());
         return;
     }
-    if (child == 0) {
-        EndWithTheStarter(starter);
-        ::setpgid(0, 0);
-        ::signal(SIGINT, SIG_DFL);
-        ::signal(SIGTERM, SIG_DFL);
-        UseUtf8LocaleForTheBox();
-        ShowSdlBox(nullptr, caption.c_str(), text.c_str());
-        ::_exit(0);
-    }
-    ::setpgid(child, child);
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (QuitSignalPending()) {
@@ -313,30 +355,6 @@ void ShowBoxUntilQuit(const std::string& caption, const std::string& text) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-// Once the window system runs: a child of ours would share SDL's connection
-// to the X server, and SDL's requests around the box (the cursor shown, the
-// window raised) would reach the server out of the program's order. SDL's
-// own box runs in a child of SDL's that makes a connection of its own; it
-// stands over the program's window. SDL waits for that child ignoring
-// signals, so a watcher ends the child on SIGINT or SIGTERM (left pending
-// for the message pump). The child has the program's signal handlers, so
-// only SIGKILL ends it.
-void ShowSdlBoxUntilQuit(SDL_Window* over, const char* caption, const char* text) {
-    const auto caller = static_cast<pid_t>(::syscall(SYS_gettid));
-    std::atomic<bool> standing{true};
-    std::thread watcher([&standing, caller] {
-        for (; standing; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-            if (!QuitSignalPending()) continue;
-            std::ifstream children("/proc/self/task/" + std::to_string(caller) + "/children");
-            for (pid_t child = 0; children >> child;) ::kill(child, SIGKILL);
-            return;
-        }
-    });
-    ShowSdlBox(over, caption, text);
-    standing = false;
-    watcher.join();
 }
 
 }  // namespace
@@ -351,14 +369,7 @@ int ShowMessageBox(const char* caption, const char* text) {
 }
 
 void ShowUtf8MessageBox(const char* caption, const char* text) {
-    if (!DisplayAvailable()) return;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        ShowBoxUntilQuit(caption, text);
-        return;
-    }
-    const std::list<sdl::WindowRecord>& windows = sdl::Windows();
-    const auto live = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return !w.destroyed; });
-    ShowSdlBoxUntilQuit(live == windows.end() ? nullptr : live->window, caption, text);
+    if (DisplayAvailable()) ShowBoxUntilQuit(caption, text);
 }
 
 }  // namespace platform
