@@ -241,30 +241,60 @@ void WriteFirstHalf(const std::filesystem::path& from, const std::filesystem::pa
     std::ofstream(to, std::ios::binary) << bytes;
 }
 
-// Replaces the data set's gf folder in the program folder with one whose
-// system.dat is cut to its first half, for the life of the object; the
-// other files stay links to the data set.
-class CutSystemArchive {
+// Replaces the data set's file `name`, a link in `folder`, with
+// its first half, for the life of the object.
+class CutDataFile {
 public:
-    explicit CutSystemArchive(const std::filesystem::path& programFolder) : gf_(programFolder / "gf") {
-        namespace fs = std::filesystem;
-        set_ = fs::read_symlink(gf_);
-        fs::remove(gf_);
-        fs::create_directory(gf_);
-        for (const fs::directory_entry& entry : fs::directory_iterator(set_)) {
-            if (entry.path().filename() != "system.dat") fs::create_symlink(entry.path(), gf_ / entry.path().filename());
-        }
-        WriteFirstHalf(set_ / "system.dat", gf_ / "system.dat");
+    CutDataFile(const std::filesystem::path& folder, const std::string& name) : file_(folder / name) {
+        set_ = std::filesystem::read_symlink(file_);
+        std::filesystem::remove(file_);
+        WriteFirstHalf(set_, file_);
     }
-    ~CutSystemArchive() {
-        std::filesystem::remove_all(gf_);
-        std::filesystem::create_directory_symlink(set_, gf_);
+    ~CutDataFile() {
+        std::filesystem::remove(file_);
+        std::filesystem::create_symlink(set_, file_);
     }
-    CutSystemArchive(const CutSystemArchive&) = delete;
-    CutSystemArchive& operator=(const CutSystemArchive&) = delete;
+    CutDataFile(const CutDataFile&) = delete;
+    CutDataFile& operator=(const CutDataFile&) = delete;
 
 private:
-    std::filesystem::path gf_, set_;
+    std::filesystem::path file_, set_;
+};
+
+// Replaces the data set's gf folder, a link in the program folder, with a
+// folder of links to its files, for the life of the object, so that one of
+// them can be replaced.
+class LinkedFolder {
+public:
+    explicit LinkedFolder(const std::filesystem::path& link) : link_(link) {
+        namespace fs = std::filesystem;
+        set_ = fs::read_symlink(link_);
+        fs::remove(link_);
+        fs::create_directory(link_);
+        for (const fs::directory_entry& entry : fs::directory_iterator(set_))
+            fs::create_symlink(entry.path(), link_ / entry.path().filename());
+    }
+    ~LinkedFolder() {
+        std::filesystem::remove_all(link_);
+        std::filesystem::create_directory_symlink(set_, link_);
+    }
+    LinkedFolder(const LinkedFolder&) = delete;
+    LinkedFolder& operator=(const LinkedFolder&) = delete;
+
+private:
+    std::filesystem::path link_, set_;
+};
+
+// The gf folder's system.dat cut to its first half, for the life of the
+// object; the other files stay links to the data set.
+class CutSystemArchive {
+public:
+    explicit CutSystemArchive(const std::filesystem::path& programFolder)
+        : folder_(programFolder / "gf"), file_(programFolder / "gf", "system.dat") {}
+
+private:
+    LinkedFolder folder_;
+    CutDataFile file_;
 };
 
 constexpr unsigned long XK_Return = 0xff0d;
@@ -527,25 +557,6 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
     ExpectEscapeEndsTheGame(stage.session, *game);
 }
 
-// Replaces the data set's file `name`, a link in the program folder, with
-// its first half, for the life of the object.
-class CutDataFile {
-public:
-    CutDataFile(const std::filesystem::path& programFolder, const std::string& name) : file_(programFolder / name) {
-        set_ = std::filesystem::read_symlink(file_);
-        std::filesystem::remove(file_);
-        WriteFirstHalf(set_, file_);
-    }
-    ~CutDataFile() {
-        std::filesystem::remove(file_);
-        std::filesystem::create_symlink(set_, file_);
-    }
-    CutDataFile(const CutDataFile&) = delete;
-    CutDataFile& operator=(const CutDataFile&) = delete;
-
-private:
-    std::filesystem::path file_, set_;
-};
 
 constexpr unsigned long XK_x = 0x78;
 
