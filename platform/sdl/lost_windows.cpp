@@ -91,6 +91,8 @@ bool TakeErrorOfLostWindow(unsigned long resource, unsigned char errorCode) {
     return TellsOfAGoneWindow(errorCode) && Lose(resource);
 }
 
+bool WasLost(SDL_Window* window) { return KnownLost(XIdOf(window)); }
+
 void ForgetLostWindows() { LostIds().clear(); }
 
 }  // namespace platform::sdl

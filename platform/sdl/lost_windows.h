@@ -23,6 +23,8 @@ void TakeDestroyEvent(const SDL_SysWMmsg& message);
 // which is closed then, or one already known to be gone. Such an error
 // tells nothing new and is not reported. Called by the X error handler.
 bool TakeErrorOfLostWindow(unsigned long resource, unsigned char errorCode);
+// Whether the window is one of the program's that another client destroyed.
+bool WasLost(SDL_Window* window);
 // Forgets the lost windows once the window system is closed.
 void ForgetLostWindows();
 

@@ -231,11 +231,22 @@ void DestroyWindow(WindowHandle window) {
     record->destroyed = true;
 }
 
+// A window that another client destroyed is left to SDL as it stands, and
+// so is the video subsystem, which would destroy it: SDL's teardown of a
+// window it still takes for shown withdraws it and waits for the server's
+// word that it is unmapped, reading its map state from a window the server
+// no longer has, and that word may never come (the game hung there at exit).
+// The process is ending; the server has dropped the window already.
 void CloseWindowSystem() {
-    for (sdl::WindowRecord& record : sdl::Windows()) SDL_DestroyWindow(record.window);
+    bool anyLost = false;
+    for (sdl::WindowRecord& record : sdl::Windows()) {
+        const bool lost = sdl::WasLost(record.window);
+        if (!lost) SDL_DestroyWindow(record.window);
+        anyLost |= lost;
+    }
     sdl::Windows().clear();
     sdl::ClearMessageQueue();
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !anyLost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sdl::ForgetLostWindows();
 }
 

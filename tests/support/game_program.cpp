@@ -283,7 +283,7 @@ std::optional<ScreenPicture> GameProgramTest::ShownAgain(ChildProcess& game, XSc
 void GameProgramTest::ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen,
                                                           std::chrono::seconds limit) {
     ASSERT_TRUE(WaitUntil(game, [&] { return ReadGlobal(game, kPicturesAgain).value_or(0) >= 2; }, limit))
-        << "the game did not wait";
+        << "the game did not wait: " << ReadTextFile(File("game.txt"));
     const ScreenPicture last = screen.Capture();
     const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
     ASSERT_NE(cover, 0u);

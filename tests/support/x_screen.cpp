@@ -72,6 +72,7 @@ struct XScreen::Library {
                                   unsigned long, WindowAttributes*) = nullptr;
     int (*mapRaised)(void*, unsigned long) = nullptr;
     int (*destroyWindow)(void*, unsigned long) = nullptr;
+    int (*getInputFocus)(void*, unsigned long*, int*) = nullptr;
 
     template <typename F>
     void Find(const char* name, F& function) {
@@ -99,6 +100,7 @@ struct XScreen::Library {
         Find("XCreateWindow", createWindow);
         Find("XMapRaised", mapRaised);
         Find("XDestroyWindow", destroyWindow);
+        Find("XGetInputFocus", getInputFocus);
     }
     ~Library() {
         if (x11) dlclose(x11);
@@ -106,7 +108,7 @@ struct XScreen::Library {
     bool complete() const {
         return openDisplay && closeDisplay && rootWindow && displayWidth && displayHeight && getImage && getPixel &&
                destroyImage && queryTree && freeData && iconifyWindow && internAtom && sendEvent && sync &&
-               getGeometry && translateCoordinates && getWindowProperty && createWindow && mapRaised && destroyWindow;
+               getGeometry && translateCoordinates && getWindowProperty && createWindow && mapRaised && destroyWindow && getInputFocus;
     }
 };
 
@@ -237,6 +239,22 @@ unsigned long XScreen::Cover(const WindowPlace& place, uint32_t colour) {
     if (window) x_->mapRaised(display_, window);
     x_->sync(display_, 0);
     return window;
+}
+
+bool XScreen::HasFocus(unsigned long window) {
+    unsigned long focus = 0;
+    int revert = 0;
+    x_->getInputFocus(display_, &focus, &revert);
+    const unsigned long rootWindow = x_->rootWindow(display_);
+    // The focus may rest on a window inside `window` (a toolkit's own child).
+    while (focus != 0 && focus != rootWindow && focus != window) {
+        unsigned long root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!x_->queryTree(display_, focus, &root, &parent, &children, &count)) return false;
+        if (children) x_->freeData(children);
+        focus = parent;
+    }
+    return window != 0 && focus == window;
 }
 
 void XScreen::Destroy(unsigned long window) {

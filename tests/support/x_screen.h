@@ -52,6 +52,9 @@ public:
     // program's window that comes and goes over the game's; 0 when it
     // cannot be made.
     unsigned long Cover(const WindowPlace& place, uint32_t colour);
+    // Whether the keyboard's focus is on the window or inside it: where a
+    // key typed now goes.
+    bool HasFocus(unsigned long window);
     // Destroys a window, whoever made it, as `xdotool windowclose` does.
     void Destroy(unsigned long window);
 

@@ -202,6 +202,27 @@ bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit) {
     return true;
 }
 
+constexpr unsigned long XK_Return = 0xff0d;
+
+// Closes the game's box (its caption is "Error") with Return, as a player
+// does once it has come up and taken the keyboard: a key typed before the
+// window manager gave the box the focus goes to the game's window and is
+// lost to the box. False when no box took the focus, or it stood on.
+bool CloseBoxWithReturn(test::XSession& session, test::XScreen& screen, test::ChildProcess& game) {
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
+    int status = 0;
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        while (!done()) {
+            if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    };
+    if (!waitFor([&] { return screen.HasFocus(screen.FindWindow("Error")); })) return false;
+    session.keys().Type(XK_Return);
+    return waitFor([&] { return screen.FindWindow("Error") == 0; });
+}
+
 // A second copy shows its box under a window manager (the screen with the
 // box is saved as second_copy_box.png, one of the documentation's pictures)
 // and SIGTERM ends it while the box stands, with status 0, taking the box
@@ -297,8 +318,6 @@ private:
     CutDataFile file_;
 };
 
-constexpr unsigned long XK_Return = 0xff0d;
-
 // A damaged data file read on the way to the title is named in a box as well
 // as on standard error, before the first frame, over the full-screen window
 // (the screen with the box is saved as data_file_box.png, one of the
@@ -342,7 +361,7 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
             continue;
         }
         // The game takes keys again only once the box is closed.
-        session.keys().Type(XK_Return);
+        ASSERT_TRUE(CloseBoxWithReturn(session, screen, *game)) << "the box did not close on Return";
         ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << "the game did not go on after the box: "
                                                            << test::ReadTextFile(File("game.txt"));
         ExpectEscapeEndsTheGame(session, *game);
@@ -597,7 +616,7 @@ TEST_F(GameProgramTest, ADataFileFoundDamagedInANetworkMatchIsSaidAtOnceAndBoxed
     ASSERT_TRUE(onTitle) << said();
     ASSERT_TRUE(WaitUntil(*game, [&] { return stage.screen.FindWindow("Error") != 0; }, kReach))
         << "no box came: " << said();
-    stage.session.keys().Type(XK_Return);
+    ASSERT_TRUE(CloseBoxWithReturn(stage.session, stage.screen, *game)) << "the box did not close on Return";
     ASSERT_NE(Screenshot(stage.session, *game, 0, kReach), "") << "the game did not go on after the box: " << said();
     ExpectEscapeEndsTheGame(stage.session, *game);
 }
