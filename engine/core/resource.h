@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 class ResourceList;
 
@@ -33,13 +34,19 @@ public:
 };
 
 // Intrusive doubly linked list of resource objects. The list holds no
-// reference of its own; ReleaseAll releases one on behalf of the holders.
+// reference of its own; ReleaseAll releases one on behalf of the holders,
+// which only the owner of the list may call, once those holders are done
+// with the objects (a layer's stop, after the layers that use it stopped; a
+// model's end for its meshes). The list's own end releases nothing and
+// leaves its nodes linked: the lists of the layers are statics, whose ends
+// an exit() runs in an order no code chooses, and a list that released
+// there would free objects that other objects still hold (a mesh's shader).
+// What is still listed then stays reachable until the process ends.
 class ResourceList {
 public:
     ResourceList() = default;
     ResourceList(const ResourceList&) = delete;
     ResourceList& operator=(const ResourceList&) = delete;
-    ~ResourceList() { ReleaseAll(); }
 
     // Forgets every node without touching it (engine start-up).
     void Reset();
@@ -59,6 +66,7 @@ public:
     ResourceObject* tail = nullptr;
     int32_t count = 0;
 };
+static_assert(std::is_trivially_destructible_v<ResourceList>, "a list's end must release nothing");
 
 // Calls fn on every object of the list as a T, head first.
 template <typename T, typename Fn>

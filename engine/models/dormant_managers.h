@@ -25,9 +25,10 @@ public:
     SceneGridBuffers* buffers = nullptr;
 };
 
-// A scene: the grids it draws.
+// A scene: the grids it draws, which it owns.
 class SceneItem : public ResourceObject {
 public:
+    ~SceneItem() override { grids.ReleaseAll(); }
     ResourceList grids;
 };
 

@@ -36,9 +36,21 @@ void ResetNetworkLayer() {
     MakeFresh(netLayer);
 }
 
+// A list releases nothing when it is made fresh (resource.h), so what a run
+// left listed goes first, holders before what they hold, in the order of the
+// layers' stops (a model's meshes before the shaders they use).
+void ReleaseListedResources() {
+    ResourceList* const lists[] = {
+        &perticleList,   &primitiveList, &primitiveList2, &sheetList,        &fontFxList,  &fontSpriteList,
+        &fontList,       &listSpriteList, &spriteList,    &sceneList,        &modelList,   &vertexShaderList,
+        &surfaceList,    &textureList,   &cameraList,     &mediaStreamList,  &soundList};
+    for (ResourceList* list : lists) list->ReleaseAll();
+}
+
 }  // namespace
 
 void ResetEngineState() {
+    ReleaseListedResources();
     MakeFresh(applicationGlobals);
     MakeFresh(frameTimingGlobals);
     MakeFresh(auxWindowGlobals);

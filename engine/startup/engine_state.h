@@ -25,5 +25,5 @@
 
 // Puts the state of every engine layer back as it is at program start. Call
 // it while no layer runs (after their stops): anything a list still holds is
-// released with the list.
+// released first, in the order of the stops.
 void ResetEngineState();

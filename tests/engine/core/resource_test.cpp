@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "tests/support/owned_list.h"
+
 namespace {
 
 // A resource that records its deletion and may hold a reference to another.
@@ -20,7 +22,7 @@ struct Tracked : ResourceObject {
 
 struct ResourceListTest : ::testing::Test {
     std::vector<int> deleted;
-    ResourceList list;
+    test::OwnedList list;
     Tracked* Make(int id, ResourceList& into) {
         auto* t = new Tracked(&deleted, id);
         into.PushBack(t);
@@ -47,7 +49,7 @@ TEST_F(ResourceListTest, PushFrontAndBackKeepOrderAndCount) {
 }
 
 TEST_F(ResourceListTest, PushBackMovesANodeBetweenLists) {
-    ResourceList other;
+    test::OwnedList other;
     Tracked* moving = Make(1, list);
     Make(2, list);
     EXPECT_EQ(other.PushBack(moving), 1);

@@ -1,6 +1,7 @@
 #include "engine/models/frame.h"
 
 #include "engine/models/animation_track.h"
+#include "tests/support/owned_list.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ protected:
         return track;
     }
 
-    ResourceList frames;
-    ResourceList tracks;
+    test::OwnedList frames;
+    test::OwnedList tracks;
 };
 
 TEST_F(FrameTest, FrameWithoutTrackAnimatesToItsLocalMatrix) {

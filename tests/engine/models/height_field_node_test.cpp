@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "tests/support/owned_list.h"
+
 namespace {
 
 // A grid of g x g cells, cell (i, j) a unit square over [i, i + 1] x [j, j + 1]
@@ -23,7 +25,7 @@ protected:
     Mesh* MeshOf(int32_t index) { return reinterpret_cast<Mesh*>(&tags[index]); }
 
     char tags[kGrid * kGrid] = {};
-    ResourceList nodes;
+    test::OwnedList nodes;
     HeightFieldNode* root = nullptr;
 };
 
@@ -75,7 +77,7 @@ TEST_F(HeightFieldTreeTest, DrawVisitsOnlyTheVisibleQuadrant) {
 }
 
 TEST(HeightFieldEmptyTest, EmptyGridLooksUpNoCell) {
-    ResourceList nodes;
+    test::OwnedList nodes;
     auto* root = new HeightFieldNode;
     nodes.PushBack(root);
     bool looked = false;

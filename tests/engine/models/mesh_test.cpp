@@ -13,6 +13,7 @@
 #include "engine/models/primitives.h"
 #include "engine/models/skinned_mesh.h"
 #include "tests/engine/models/model_fixture.h"
+#include "tests/support/owned_list.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ TEST_F(MeshTest, SkinnedDrawSkipsMissingMaterialsAndBones) {
     mesh->boneOffsets[1].SetIdentity();
     mesh->boneCombinations = {{0, 0, 1, 0, 3, {0, 1}}, {5, 0, 1, 0, 3, {1, BoneCombination::kNoBone}}};
     mesh->culling = 0;
-    ResourceList frames;
+    test::OwnedList frames;
     auto* frame = new Frame;
     frame->SetName("present");
     frames.PushBack(frame);

@@ -10,6 +10,7 @@
 #include "engine/models/material.h"
 #include "engine/models/mesh.h"
 #include "engine/models/primitives.h"
+#include "engine/startup/engine_state.h"
 #include "tests/engine/models/model_fixture.h"
 
 namespace {
@@ -178,6 +179,18 @@ TEST_F(ModelTest, MorphTargetIndexErrorsAndLookups) {
     model->SetShaderConstantA(96, 1, nullptr, Model::kAll);  // beyond the table: ignored
     model->SetTextureStageState(768, 1, Model::kAll, Model::kAll);
     EXPECT_EQ(model->IsCellDrawn(0, 0), 0);
+}
+
+// The engine's reset releases what a run left listed, a model whose meshes
+// still hold their shaders among it, and must not free a shader before the
+// mesh that releases it: the sanitizer build reports a freed shader used, or
+// anything left unreleased, and fails the program.
+TEST(EngineResetTest, ReleasesAModelLeftListedBeforeTheShadersOfItsMeshes) {
+    InitializeMathTables();
+    CreateCubeModel(1, 1, 1, nullptr);
+    ASSERT_EQ(modelList.GetCount(), 1);
+    ASSERT_GT(vertexShaderList.GetCount(), 0);
+    ResetEngineState();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The battle's asset loading on the generated data: which archive and keys
 // each character reads, the planes made for them, each stage's fog and
-// models in the order the stage drawing addresses them, and that releasing
-// leaves every resource list as it was.
+// models in the order the stage drawing addresses them, that releasing
+// leaves every resource list as it was, and that the program can end by
+// exit() with a battle loaded.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -334,6 +338,30 @@ TEST_F(BattleAssetsTest, ReleasingABattleLeavesEveryResourceListAsBefore) {
         }
         EXPECT_TRUE(stageTextures.empty() && stageModels.empty());
     }
+}
+
+// A library or a fatal path may end the program by exit() in the middle of a
+// battle: the static destructors then run, in an order no code chooses, with
+// both fighters and the stage loaded (meshes still holding their shaders and
+// textures). The child must end with the status it asked for; a crash, or a
+// sanitizer's report of a freed object used or of a leak, gives another.
+// The child is a fresh run of this test program, so it starts from a clean
+// process and loads everything itself; it ends with 2, leaving the static
+// destructors out, when the battle did not load.
+TEST_F(BattleAssetsTest, ExitWithABattleLoadedEndsWithItsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(120);
+            LoadSide(0, 1, 0);
+            LoadSide(1, 2, 0);
+            LoadStageModels(1);
+            const bool loaded = !characterFrameModels[0].empty() && !characterFrameModels[1].empty() &&
+                                !stageModels.empty() && vertexShaderList.GetCount() > 0;
+            if (!loaded) std::_Exit(2);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
