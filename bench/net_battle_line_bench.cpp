@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <random>
 
-#include "game/flow/net_exchange.h"
+#include "game/net/net_exchange.h"
 #include "tests/support/net_machines.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "game/arena/battle_state.h"
 #include "game/arena/player_record.h"
 #include "game/flow/input_words.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
 #include "game/flow/sound_tables.h"
 #include "game/flow/transitions.h"
+#include "game/net/net_exchange.h"
 #include "game/screens/select_screen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 #include "platform/system.h"
 #include "platform/udp_socket.h"
 #include "tests/support/fibre.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange.h"
+#include "game/net/net_exchange.h"
 
 namespace {
 

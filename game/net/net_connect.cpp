@@ -1,10 +1,10 @@
-#include "game/flow/net_connect.h"
+#include "game/net/net_connect.h"
 
 #include <cstdio>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_select.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_select.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 
 #include "engine/core/log.h"
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_exchange.h"
 #include "platform/checksum.h"
 #include "platform/little_endian.h"
+#include "tests/engine/core/log_capture.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/temp_dir.h"
-#include "tests/engine/core/log_capture.h"
 
 inline std::ostream& operator<<(std::ostream& out, const NetPacket& p) {
     return out << "{" << p.frame << ", " << p.value << ", " << p.valueCopy << "}";

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_exchange.h"
 #include "platform/little_endian.h"
 #include "platform/system.h"
 #include "tests/support/net_machines.h"

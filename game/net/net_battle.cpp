@@ -1,12 +1,12 @@
-#include "game/flow/net_battle.h"
+#include "game/net/net_battle.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "engine/core/log.h"
 #include "engine/devices/network.h"
-#include "game/flow/net_select.h"
 #include "game/flow/replay_file.h"
+#include "game/net/net_select.h"
 #include "platform/system.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/flow/net_fixture.h"
+#include "tests/game/net/net_fixture.h"
 
 namespace {
 

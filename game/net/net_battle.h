@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 
 // The start handshake of a network battle and the battle's exchange of words.
 

@@ -1,4 +1,4 @@
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 
 #include <algorithm>
 #include <random>

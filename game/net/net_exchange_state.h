@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/flow/input_words.h"
-#include "game/flow/net_dialect.h"
-#include "game/flow/net_packet.h"
+#include "game/net/net_dialect.h"
+#include "game/net/net_packet.h"
 
 // Network play: only the two sides' InputWords cross the network. Each machine
 // samples its own side every `netSendInterval` (N) frames and sends the word
