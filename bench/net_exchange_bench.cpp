@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/devices/network.h"
+#include "game/arena/input_sync.h"
 #include "game/net/net_exchange.h"
 #include "platform/udp_socket.h"
 

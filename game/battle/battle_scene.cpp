@@ -14,6 +14,7 @@
 #include "engine/graphics/texture.h"
 #include "game/arena/battle_assets.h"
 #include "game/arena/battle_state.h"
+#include "game/arena/input_sync.h"
 #include "game/arena/object_lists.h"
 #include "game/arena/particles.h"
 #include "game/arena/player_record.h"

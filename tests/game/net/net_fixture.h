@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/devices/network.h"
+#include "game/arena/input_sync.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/save_files.h"
 #include "game/net/net_exchange.h"
