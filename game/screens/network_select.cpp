@@ -89,7 +89,7 @@ void StartButtonsAtConnection() {
 // plain peer, a key that the peer's player held counts for neither player
 // until let go, any other key held here counts at once.
 void StartButtonsAtFirstWords() {
-    const InputWord keys = netExchange.netPeerDialect->KeysHeldAtConnection(inputWords[1 - netLocalSide]);
+    const InputWord keys = netExchangeGlobals.netPeerDialect->KeysHeldAtConnection(inputWords[1 - netLocalSide]);
     for (int side = 0; side < 2; ++side) HoldButtons(keys, buttonStates[side]);
 }
 

@@ -78,7 +78,7 @@ public:
         config.slowLine = slowLine;
         ASSERT_TRUE(NetOpen());
         netConnected = 1;
-        netExchange.netPeerDialect = taggedPeer ? NetDialect::Game(kPeerTag) : NetDialect::Plain();
+        netExchangeGlobals.netPeerDialect = taggedPeer ? NetDialect::Game(kPeerTag) : NetDialect::Plain();
         tagged = taggedPeer;
         inputWords[0] = inputWords[1] = 0;
         replayInputs[0].clear();

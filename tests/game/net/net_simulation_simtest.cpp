@@ -324,7 +324,7 @@ bool Simulation::ConnectAndSelect(Record& m, SelectModel& model) {
             frame();
         }
         m.outcome.everConnected = true;
-        m.outcome.dialect = netExchange.netPeerDialect;
+        m.outcome.dialect = netExchangeGlobals.netPeerDialect;
         model = {};
         bool restarted = false;
         for (int period = 1; period <= kSelectPeriodLimit && !model.Done(); ++period) {

@@ -156,7 +156,7 @@ bool Connect(const NetSettings& settings) {
             const NetPacket packet = datagram.packet;
             if (packet.frame == NT_COMMAND_CONNECT || packet.frame == NT_COMMAND_START) {
                 netConnected = 1;
-                netExchange.netPeerDialect = NetDialect::Of(datagram);
+                netExchangeGlobals.netPeerDialect = NetDialect::Of(datagram);
                 TellConnected();
                 return true;
             }
