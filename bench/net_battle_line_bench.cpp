@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <random>
 
-#include "game/flow/net_exchange.h"
+#include "game/net/net_exchange.h"
 #include "tests/support/net_machines.h"
 
 namespace {
@@ -68,8 +68,8 @@ private:
     void Play(int index) {
         NetOpen({"127.0.0.1", 59999, 0, index, slowLine_});
         netConnected = 1;
-        netExchange.netGameTag = static_cast<uint16_t>(0x100 + index);
-        netExchange.netPeerDialect = NetDialect::Game(static_cast<uint16_t>(0x100 + 1 - index));
+        netExchangeGlobals.netGameTag = static_cast<uint16_t>(0x100 + index);
+        netExchangeGlobals.netPeerDialect = NetDialect::Game(static_cast<uint16_t>(0x100 + 1 - index));
         const auto n = static_cast<int32_t>(netSendInterval);
         InputWord sample = 0;
         for (int32_t f = 0; f < kBattleFrames && netConnected; ++f) {

@@ -7,8 +7,8 @@
 
 #include "engine/devices/network.h"
 #include "fuzz/fuzz_support.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_exchange.h"
 #include "tests/support/fake_transport.h"
 
 namespace {

@@ -6,19 +6,12 @@
 #include "engine/core/log.h"
 #include "platform/system.h"
 
-NetLayerState netLayer;
-std::unique_ptr<platform::UdpSocket>& netSocket = netLayer.netSocket;
-platform::Ipv4Endpoint& netLocalAddress = netLayer.netLocalAddress;
-platform::Ipv4Endpoint& netPeerAddress = netLayer.netPeerAddress;
-uint8_t& netConnected = netLayer.netConnected;
-uint32_t& netSendInterval = netLayer.netSendInterval;
-int32_t& netLocalSide = netLayer.netLocalSide;
-FILE*& netLogFile = netLayer.netLogFile;
+NetworkGlobals networkGlobals;
 
 namespace {
 
 std::unique_ptr<platform::UdpSocket> CreateNetSocket() {
-    return netLayer.socketFactory ? netLayer.socketFactory() : platform::CreateUdpSocket();
+    return networkGlobals.socketFactory ? networkGlobals.socketFactory() : platform::CreateUdpSocket();
 }
 
 enum class ReadResult { TAKEN, DROPPED, FAILED };
@@ -47,10 +40,10 @@ ReadResult ReadPeerDatagram(void* buffer, int size, int* length) {
 // time counts as waited.
 platform::SocketWait WaitForReadable(uint32_t* remainingMs) {
     uint32_t& remaining = *remainingMs;
-    if (!netLayer.waitHook) return netSocket->WaitReadable(&remaining);
+    if (!networkGlobals.waitHook) return netSocket->WaitReadable(&remaining);
     for (;;) {
         const uint32_t hookStart = platform::TimeGetTime();
-        netLayer.waitHook();
+        networkGlobals.waitHook();
         remaining -= std::min(remaining, platform::TimeGetTime() - hookStart);
         const uint32_t slice = std::min(remaining, NET_WAIT_SLICE_MS);
         uint32_t left = slice;
@@ -162,10 +155,10 @@ void NetLogLine(const char* text) {
     if (netLogFile) std::fputs(text, netLogFile);
 }
 
-void SetNetWaitHook(NetWaitHook hook) { netLayer.waitHook = hook; }
+void SetNetWaitHook(NetWaitHook hook) { networkGlobals.waitHook = hook; }
 
 void SetNetSocketFactory(NetSocketFactory factory) {
     NetClose();
     netSocket.reset();
-    netLayer.socketFactory = std::move(factory);
+    networkGlobals.socketFactory = std::move(factory);
 }

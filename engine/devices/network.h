@@ -37,7 +37,7 @@ using NetSocketFactory = std::function<std::unique_ptr<platform::UdpSocket>()>;
 
 // Everything the layer keeps, in one record: a test may keep several and
 // swap them in (two machines in one process).
-struct NetLayerState {
+struct NetworkGlobals {
     std::unique_ptr<platform::UdpSocket> netSocket;  // null until the first NetOpen
     // The bound endpoint, overwritten with the sender of each datagram read.
     platform::Ipv4Endpoint netLocalAddress{};
@@ -49,16 +49,16 @@ struct NetLayerState {
     NetSocketFactory socketFactory;
     NetWaitHook waitHook = nullptr;
 };
-extern NetLayerState netLayer;
+extern NetworkGlobals networkGlobals;
 
 // The layer's fields under the names the protocol and the screens use.
-extern std::unique_ptr<platform::UdpSocket>& netSocket;
-extern platform::Ipv4Endpoint& netLocalAddress;
-extern platform::Ipv4Endpoint& netPeerAddress;
-extern uint8_t& netConnected;
-extern uint32_t& netSendInterval;
-extern int32_t& netLocalSide;
-extern FILE*& netLogFile;
+inline std::unique_ptr<platform::UdpSocket>& netSocket = networkGlobals.netSocket;
+inline platform::Ipv4Endpoint& netLocalAddress = networkGlobals.netLocalAddress;
+inline platform::Ipv4Endpoint& netPeerAddress = networkGlobals.netPeerAddress;
+inline uint8_t& netConnected = networkGlobals.netConnected;
+inline uint32_t& netSendInterval = networkGlobals.netSendInterval;
+inline int32_t& netLocalSide = networkGlobals.netLocalSide;
+inline FILE*& netLogFile = networkGlobals.netLogFile;
 
 // Opens the socket and sets the peer, the interval and the side; clears
 // `netConnected`. False when the socket cannot be bound (logged): the layer

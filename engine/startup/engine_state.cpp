@@ -33,7 +33,7 @@ namespace {
 // The network layer's socket is closed before its state is made afresh.
 void ResetNetworkLayer() {
     NetClose();
-    MakeFresh(netLayer);
+    MakeFresh(networkGlobals);
 }
 
 // A list releases nothing when it is made fresh (resource.h), so what a run

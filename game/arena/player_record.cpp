@@ -5,9 +5,9 @@
 #include "engine/core/fresh_state.h"
 #include "engine/devices/network.h"
 #include "game/arena/battle_state.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
+#include "game/net/net_exchange.h"
 #include "platform/invariant.h"
 
 PlayerRecordGlobals playerRecordGlobals;

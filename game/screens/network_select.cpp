@@ -8,11 +8,11 @@
 #include "game/arena/battle_state.h"
 #include "game/arena/player_record.h"
 #include "game/flow/input_words.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
 #include "game/flow/sound_tables.h"
 #include "game/flow/transitions.h"
+#include "game/net/net_exchange.h"
 #include "game/screens/select_screen.h"
 
 namespace {
@@ -89,7 +89,7 @@ void StartButtonsAtConnection() {
 // plain peer, a key that the peer's player held counts for neither player
 // until let go, any other key held here counts at once.
 void StartButtonsAtFirstWords() {
-    const InputWord keys = netExchange.netPeerDialect->KeysHeldAtConnection(inputWords[1 - netLocalSide]);
+    const InputWord keys = netExchangeGlobals.netPeerDialect->KeysHeldAtConnection(inputWords[1 - netLocalSide]);
     for (int side = 0; side < 2; ++side) HoldButtons(keys, buttonStates[side]);
 }
 

@@ -70,7 +70,8 @@ struct SelectScreenGlobals {
     int32_t lastSelectedCharacters[2] = {1, 2};
     int32_t lastSelectedStage = 1;
 
-    // The module's own, named in its .cpp alone.
+    // The module's own, named in its .cpp files alone (select_screen,
+    // select_drawing).
     Texture* selectWheelTexture = nullptr;
     Texture* selectWheelTexture2 = nullptr;
     SelectDrawClock onePlayerClock, twoPlayerClock, arcadeClock, networkClock;
@@ -138,3 +139,7 @@ void EaseSelectScreen();
 // six defaults) and stages (0..8, and always 1..5), ascending.
 std::vector<int32_t> ListSelectableCharacters();
 std::vector<int32_t> ListSelectableStages();
+// The characterId at an index of the selectable list, and the one at a
+// side's cursor, decided or not.
+int32_t SelectCharacterAt(int32_t index);
+int32_t SelectCursorCharacter(int side);

@@ -44,7 +44,7 @@ GameGlobal FieldOf(const char* symbol, const Globals& globals, const Field& fiel
     const auto at = [](const auto& object) { return reinterpret_cast<const char*>(&object); };
     return {symbol, static_cast<size_t>(at(field) - at(globals))};
 }
-inline const GameGlobal kNetConnected = FieldOf("netLayer", netLayer, netConnected);
+inline const GameGlobal kNetConnected = FieldOf("networkGlobals", networkGlobals, netConnected);
 // The pictures presented again since the last frame drawn: above 0 only
 // while the game waits inside a frame (for its network peer).
 inline const GameGlobal kPicturesAgain{"frameTimingGlobals", offsetof(FrameTimingGlobals, picturesAgain)};

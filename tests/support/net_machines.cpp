@@ -88,8 +88,8 @@ void NetMachines::Deliver(int to, Bytes bytes, uint64_t atMs) {
 
 void NetMachines::SwapState(Machine& m) {
     if (!m.gameState) return;
-    std::swap(netLayer, m.layer);
-    std::swap(netExchange, m.exchange);
+    std::swap(networkGlobals, m.layer);
+    std::swap(netExchangeGlobals, m.exchange);
     for (int s = 0; s < 2; ++s) std::swap(inputWords[s], m.words[s]);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 #include "platform/system.h"
 #include "platform/udp_socket.h"
 #include "tests/support/fibre.h"
@@ -37,8 +37,8 @@ public:
         bool gameState = true;  // it runs the game's network code (a plain peer does not)
         uint64_t wakeAtMs = 0;
         bool wakeOnArrival = false;
-        NetLayerState layer;
-        NetExchangeState exchange;
+        NetworkGlobals layer;
+        NetExchangeGlobals exchange;
         InputWord words[2] = {};
         Fibre* fibre = nullptr;
     };

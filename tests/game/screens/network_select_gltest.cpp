@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/save_files.h"
 #include "game/flow/transitions.h"
+#include "game/net/net_exchange.h"
 #include "game/screens/network_select.h"
 #include "game/screens/select_screen.h"
 #include "tests/game/screens/select_gl_fixture.h"

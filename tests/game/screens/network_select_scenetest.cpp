@@ -18,11 +18,11 @@
 #include "game/arena/player_record.h"
 #include "game/battle/battle_scene.h"
 #include "game/flow/input_words.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
 #include "game/flow/save_files.h"
 #include "game/flow/transitions.h"
+#include "game/net/net_exchange.h"
 #include "game/screens/select_screen.h"
 #include "platform/keyboard.h"
 #include "platform/udp_socket.h"
@@ -305,7 +305,7 @@ TEST_F(NetworkSelectTest, FacingAPlainPeerAKeyHeldAtTheConnectionCountsAsThePeer
         script = [&c](uint16_t period) -> InputWord { return period <= 2 || period == 4 ? c.peerKeys : 0; };
         if (c.localKey != 0) harness.Hold(c.localKey);
         Enter(0, 0, false);
-        EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Plain());
+        EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Plain());
         ASSERT_TRUE(RunUntilApplied(2));
         if (c.localKey != 0) harness.Release(c.localKey);
         EXPECT_EQ(selectScreen.cursor[0], c.cursorsHeld[0]);
@@ -337,7 +337,7 @@ TEST_F(NetworkSelectTest, APeerThatStartsItsGameAnewIsConnectedAgainFromTheStart
     EXPECT_EQ(selectScreen.cursor[1], 1);
     ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CHARACTER; }, 5));
     EXPECT_EQ(netConnected, 1);
-    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(8));
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(8));
     EXPECT_EQ(selectScreen.netFrameCounter, 2);
     EXPECT_EQ(buttonStates[0][BUTTON_LEFT], BUTTON_STATE_HELD) << "as at a first connection";
     ASSERT_TRUE(RunUntilApplied(1));
@@ -374,7 +374,7 @@ TEST_F(NetworkSelectTest, AStrayDatagramNeverLeavesTheTwoScreensApart) {
     EXPECT_NE(netGameTag, tag) << "opened anew";
     ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CHARACTER; }, 20));
     EXPECT_EQ(netConnected, 1);
-    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(8)) << "the peer opened anew too";
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(8)) << "the peer opened anew too";
     EXPECT_EQ(selectScreen.cursor[0], 0);
     ASSERT_TRUE(RunUntilApplied(1));
     PressLocal(platform::VK_LEFT);

@@ -56,10 +56,10 @@
 #include "game/arena/player_record.h"
 #include "game/battle/battle_menu.h"
 #include "game/battle/battle_scene.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_exchange.h"
 #include "game/screens/select_screen.h"
 #include "tests/support/battle_hash.h"
 #include "tests/support/battle_run.h"
@@ -156,7 +156,7 @@ bool Connect(const NetSettings& settings) {
             const NetPacket packet = datagram.packet;
             if (packet.frame == NT_COMMAND_CONNECT || packet.frame == NT_COMMAND_START) {
                 netConnected = 1;
-                netExchange.netPeerDialect = NetDialect::Of(datagram);
+                netExchangeGlobals.netPeerDialect = NetDialect::Of(datagram);
                 TellConnected();
                 return true;
             }

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange.h"
+#include "game/arena/input_sync.h"
+#include "game/net/net_exchange.h"
 
 namespace {
 

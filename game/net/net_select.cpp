@@ -1,10 +1,10 @@
-#include "game/flow/net_select.h"
+#include "game/net/net_select.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_connect.h"
+#include "game/net/net_connect.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void AskForSelectInput() { SendNetPacket({NT_COMMAND_WRECK, 0, 0}, SelectTrailer
 // names no period: one is kept only when it connected the peer, for the
 // first period.
 bool TakeSelectWordAhead(InputWord* word) {
-    const std::optional<NetDatagram> kept = std::exchange(netExchange.selectWordAhead, std::nullopt);
+    const std::optional<NetDatagram> kept = std::exchange(netExchangeGlobals.selectWordAhead, std::nullopt);
     if (!kept || PeerDialect(*kept).PeriodsAhead(*kept, netSelectPeriod) != 0) return false;
     *word = kept->packet.value;
     return true;
@@ -49,10 +49,10 @@ bool TakeSelectWordAhead(InputWord* word) {
 // side's for one, and both meet again in a fresh match instead of one side
 // waiting on words that never come.
 void TakeUpRestart() {
-    if (netExchange.netPeerDialect && netExchange.netPeerDialect->tagged()) {
-        RetireGameTag(netExchange.netPeerDialect->gameTag());
+    if (netExchangeGlobals.netPeerDialect && netExchangeGlobals.netPeerDialect->tagged()) {
+        RetireGameTag(netExchangeGlobals.netPeerDialect->gameTag());
     }
-    netExchange.netPeerDialect.reset();
+    netExchangeGlobals.netPeerDialect.reset();
     DrawNetGameTag();
 }
 
@@ -67,7 +67,7 @@ public:
     // Waits for one datagram within *remainingMs (counted down); false when
     // none came, after asking again when this game's peer was due for it.
     bool Receive(NetDatagram* datagram, uint32_t* remainingMs) {
-        const bool tagged = netExchange.netPeerDialect && netExchange.netPeerDialect->tagged();
+        const bool tagged = netExchangeGlobals.netPeerDialect && netExchangeGlobals.netPeerDialect->tagged();
         uint32_t slice = tagged ? std::min(*remainingMs, kSelectAskAgainMs - sinceAskMs_) : *remainingMs;
         const uint32_t sliceMs = slice;
         const bool read = ReceiveNetDatagram(datagram, &slice);
@@ -132,7 +132,7 @@ SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
                     *word = packet.value;
                     return SelectWait::WORD;
                 }
-                if (ahead == 1 && !netExchange.selectWordAhead) netExchange.selectWordAhead = datagram;
+                if (ahead == 1 && !netExchangeGlobals.selectWordAhead) netExchangeGlobals.selectWordAhead = datagram;
                 if (!ahead || *ahead > 0 || *ahead < -kSelectStalePeriods) askOnce();
             } else if (packet.frame == NT_COMMAND_WRECK) {
                 AnswerSelectRequest(datagram);
@@ -163,16 +163,16 @@ SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
 
 void StartSelectExchange() {
     const InputWord start = NetSelectFirstWord();
-    netExchange.netSelectLocalInput = start;
-    netExchange.netSelectPreviousInput = start;
-    netExchange.netSelectPeriod = 0;
-    netExchange.selectWordAhead.reset();
-    netExchange.netSelectPeerLeft = false;
-    netExchange.netSelectPeerRestarted = false;
+    netExchangeGlobals.netSelectLocalInput = start;
+    netExchangeGlobals.netSelectPreviousInput = start;
+    netExchangeGlobals.netSelectPeriod = 0;
+    netExchangeGlobals.selectWordAhead.reset();
+    netExchangeGlobals.netSelectPeerLeft = false;
+    netExchangeGlobals.netSelectPeerRestarted = false;
 }
 
 InputWord NetSelectFirstWord() {
-    return netExchange.netPeerDialect ? netExchange.netPeerDialect->FirstSelectWord() : 0;
+    return netExchangeGlobals.netPeerDialect ? netExchangeGlobals.netPeerDialect->FirstSelectWord() : 0;
 }
 
 // Answers the peer's request with one word: from this game, the word of the
@@ -186,7 +186,7 @@ void AnswerSelectRequest(const NetDatagram& request) {
     const std::optional<int> ahead = PeerDialect(request).PeriodsAhead(request, netSelectPeriod);
     if (ahead == 0) SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
     if (ahead == -1) {
-        SendWordOfPeriod(netExchange.netSelectPreviousInput, static_cast<uint16_t>(netSelectPeriod - 1));
+        SendWordOfPeriod(netExchangeGlobals.netSelectPreviousInput, static_cast<uint16_t>(netSelectPeriod - 1));
     }
 }
 
@@ -194,13 +194,13 @@ bool SendSelectInput(const SelectDecideCheck& decideLocked) {
     InputWord word = 0;
     ReadInputWord(0, &word);
     const bool refused =
-        (word & INPUT_Z) != 0 && decideLocked && decideLocked(word, netExchange.netSelectLocalInput);
+        (word & INPUT_Z) != 0 && decideLocked && decideLocked(word, netExchangeGlobals.netSelectLocalInput);
     SendSelectWord(refused ? 0 : word);
     return refused;
 }
 
 void SendSelectWord(InputWord word) {
-    netExchange.netSelectPreviousInput = netSelectLocalInput;
+    netExchangeGlobals.netSelectPreviousInput = netSelectLocalInput;
     ++netSelectPeriod;
     netSelectLocalInput = word;
     SendWordOfPeriod(word, netSelectPeriod);

@@ -1,4 +1,4 @@
-#include "game/flow/net_dialect.h"
+#include "game/net/net_dialect.h"
 
 NetDialect NetDialect::Of(const NetDatagram& datagram) {
     return datagram.kind == NetDatagramKind::GAME ? Game(datagram.trailer.gameTag) : Plain();

@@ -1,12 +1,11 @@
-#include "game/flow/net_battle.h"
+#include "game/net/net_battle.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "engine/core/log.h"
 #include "engine/devices/network.h"
-#include "game/flow/net_select.h"
-#include "game/flow/replay_file.h"
+#include "game/net/net_select.h"
 #include "platform/system.h"
 
 namespace {
@@ -107,8 +106,8 @@ Kept TakePendingPacket(int32_t expected, InputWord* word) {
 
 // A sound copy of a word this side has taken already: a late duplicate.
 bool IsLateDuplicate(const NetPacket& packet) {
-    const auto taken = netExchange.netReceivedSamples.find(packet.frame);
-    return packet.value == packet.valueCopy && taken != netExchange.netReceivedSamples.end() &&
+    const auto taken = netExchangeGlobals.netReceivedSamples.find(packet.frame);
+    return packet.value == packet.valueCopy && taken != netExchangeGlobals.netReceivedSamples.end() &&
            taken->second == packet.value;
 }
 
@@ -116,7 +115,7 @@ bool IsLateDuplicate(const NetPacket& packet) {
 // towards a plain peer (whose own waits each packet begins again), a few
 // frames between two copies of this game.
 uint32_t ResendWaitMs() {
-    const std::optional<NetDialect>& dialect = netExchange.netPeerDialect;
+    const std::optional<NetDialect>& dialect = netExchangeGlobals.netPeerDialect;
     return dialect && dialect->tagged() ? NET_BATTLE_RESEND_MS : NET_BATTLE_WAIT_MS;
 }
 
@@ -269,7 +268,7 @@ bool IsPeersBattleStart(const NetDatagram& datagram) {
 void StartBattleExchange() {
     netPendingPackets.clear();
     netSentSamples.clear();
-    netExchange.netReceivedSamples.clear();
+    netExchangeGlobals.netReceivedSamples.clear();
 }
 
 // A request of a peer still on its select screen for this side's last word.
@@ -348,7 +347,7 @@ void ExchangeNetInput(int side, int32_t battleFrame, InputWord localSample) {
     const int32_t expected = battleFrame - interval + 1;  // the frame the words were sampled on
     const Kept kept = TakePendingPacket(expected, &inputWords[side]);
     if (kept == Kept::WORD) {
-        netExchange.netReceivedSamples[expected] = inputWords[side];
+        netExchangeGlobals.netReceivedSamples[expected] = inputWords[side];
         return;
     }
     BattleWait wait(expected, ResendWaitMs());
@@ -363,7 +362,7 @@ void ExchangeNetInput(int side, int32_t battleFrame, InputWord localSample) {
         if (slice > 0 && ReceiveNetDatagram(&datagram, &remaining)) {
             wait.Pass(slice - remaining);
             if (TakeBattleDatagram(datagram, wait, &inputWords[side])) {
-                netExchange.netReceivedSamples[expected] = inputWords[side];
+                netExchangeGlobals.netReceivedSamples[expected] = inputWords[side];
                 return;
             }
             wait.startAnswer.Settle(SendStartAnswer);
@@ -378,28 +377,6 @@ void ExchangeNetInput(int side, int32_t battleFrame, InputWord localSample) {
     }
 }
 
-void SyncPlayerInput(int side, const SyncFrame& frame, SyncPlayerRecord& record) {
-    const int32_t interval = static_cast<int32_t>(netSendInterval);
-    if (frame.networkMatch && netConnected && frame.battleFrame % interval == interval - 1) {
-        ExchangeNetInput(side, frame.battleFrame, record.netInput);
-    }
-    InputWord& word = inputWords[side];
-    if (!frame.battlePaused) {
-        if (frame.replayPlayback) word = PlaybackReplayInput(side, frame.battleFrame);
-        else RecordReplayInput(side, word);
-    }
-    InputWord& pad = *record.padInput;
-    if (frame.startCountdown > 100 || frame.battleOver) {
-        word = 0;
-        pad = 0;
-    } else if (frame.startCountdown > 0) {
-        word &= INPUT_COUNTDOWN_MASK;
-        pad &= INPUT_COUNTDOWN_MASK;
-    }
-    UpdateButtonStates(&word, buttonStates[side]);
-    UpdateButtonStates(&pad, record.buttons);
-}
-
 void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) {
     uint32_t left = NET_END_WAIT_LIMIT_MS;
     uint32_t quiet = NET_END_SILENCE_MS;  // left until the peer counts as satisfied
@@ -409,7 +386,7 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) 
     // wait after each request: until such a sample has come a wait after
     // the last request, its silence may be a cut line eating its requests,
     // and only the battle's own silence limit ends the wait.
-    const bool tagged = netExchange.netPeerDialect && netExchange.netPeerDialect->tagged();
+    const bool tagged = netExchangeGlobals.netPeerDialect && netExchangeGlobals.netPeerDialect->tagged();
     bool satisfied = !tagged;
     std::optional<uint32_t> lastRequestMs;
     const auto pass = [&left, &quiet, &satisfied](uint32_t ms) {

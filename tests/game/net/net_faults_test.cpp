@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/flow/net_fixture.h"
+#include "tests/game/net/net_fixture.h"
 
 namespace {
 
@@ -74,10 +74,10 @@ TEST_F(NetFaults, TheHandshakeSendsItsStartPacketBeforeItReads) {
 TEST_F(NetFaults, APlainPeersFirstWordConnectsItAsPlainWhateverItsCopyField) {
     Open(0, 0);
     netConnected = 0;
-    netExchange.netPeerDialect.reset();
+    netExchangeGlobals.netPeerDialect.reset();
     Deliver({NT_COMMAND_INPUT, 0x0011, 0x0110});
     ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
-    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Plain());
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Plain());
     SendSelectInput();
     ReceiveSelectInput();
     EXPECT_EQ(inputWords[1], 0x0011);
@@ -97,15 +97,15 @@ TEST_F(NetFaults, ADamagedFirstWordOfThisGameNeverConnectsItAsPlain) {
         SCOPED_TRACE(at);
         Open(0, 0, true);
         netConnected = 0;
-        netExchange.netPeerDialect.reset();
+        netExchangeGlobals.netPeerDialect.reset();
         Bytes damaged = SelectWord(INPUT_LEFT, 1);
         damaged[at] ^= 0x21;
         DeliverBytes(damaged);
         EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
-        EXPECT_FALSE(netExchange.netPeerDialect);
+        EXPECT_FALSE(netExchangeGlobals.netPeerDialect);
         DeliverBytes(SelectWord(INPUT_LEFT, 1));
         ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
-        EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(kPeerTag));
+        EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(kPeerTag));
         EXPECT_EQ(NetSelectFirstWord(), INPUT_ALL_BUTTONS);
         SendSelectInput();
         ReceiveSelectInput();
@@ -146,7 +146,7 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
         SCOPED_TRACE(c.name);
         Open(0, 0, true);
         netConnected = 0;
-        netExchange.netPeerDialect.reset();
+        netExchangeGlobals.netPeerDialect.reset();
         DeliverBytes(SelectWord(0, 1));
         ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
         SendSelectInput();
@@ -351,7 +351,7 @@ TEST_F(NetFaults, ARetiredTagIsForgottenAfterTheSelectScreensSilenceLimit) {
     net().nowMs = 100 + NET_SELECT_SILENCE_MS;
     DeliverBytes(oldRun);
     EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
-    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(kPeerTag));
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(kPeerTag));
 }
 
 // A datagram shaped as a connect packet (six bytes, or this game's with

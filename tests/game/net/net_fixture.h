@@ -13,14 +13,15 @@
 
 #include "engine/core/log.h"
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange.h"
+#include "game/arena/input_sync.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_exchange.h"
 #include "platform/checksum.h"
 #include "platform/little_endian.h"
+#include "tests/engine/core/log_capture.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/temp_dir.h"
-#include "tests/engine/core/log_capture.h"
 
 inline std::ostream& operator<<(std::ostream& out, const NetPacket& p) {
     return out << "{" << p.frame << ", " << p.value << ", " << p.valueCopy << "}";
@@ -77,7 +78,7 @@ public:
         config.slowLine = slowLine;
         ASSERT_TRUE(NetOpen());
         netConnected = 1;
-        netExchange.netPeerDialect = taggedPeer ? NetDialect::Game(kPeerTag) : NetDialect::Plain();
+        netExchangeGlobals.netPeerDialect = taggedPeer ? NetDialect::Game(kPeerTag) : NetDialect::Plain();
         tagged = taggedPeer;
         inputWords[0] = inputWords[1] = 0;
         replayInputs[0].clear();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
-#include "tests/game/flow/net_fixture.h"
+#include "tests/game/net/net_fixture.h"
 
 namespace {
 

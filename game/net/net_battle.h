@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 
 // The start handshake of a network battle and the battle's exchange of words.
 
@@ -64,26 +64,3 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages);
 // answered with one of this side's per queue of them (not an answer of this
 // game's: an answer is not answered again).
 void ExchangeNetInput(int side, int32_t battleFrame, InputWord localSample);
-
-// What SyncPlayerInput reads of the battle for the frame.
-struct SyncFrame {
-    int32_t battleFrame;
-    int32_t startCountdown;
-    bool networkMatch;  // gameMode is MODE_VS_NETWORK
-    bool battlePaused;
-    bool battleOver;
-    bool replayPlayback;
-};
-
-// The parts of one side's PlayerRecord and replay list that SyncPlayerInput uses.
-struct SyncPlayerRecord {
-    InputWord netInput;    // the side's last local sample
-    InputWord* padInput;   // the live pad word
-    int32_t* buttons;      // the ButtonStates of the live pad word
-};
-
-// The final word of one side for the frame, called for side 0 and then side 1
-// (also on paused frames): the network exchange, then recording or playback
-// (unpaused frames only), the start-countdown and battle-over masks, and both
-// ButtonStates.
-void SyncPlayerInput(int side, const SyncFrame& frame, SyncPlayerRecord& record);

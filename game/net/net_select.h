@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 
 // The select screen's exchange of words, once connected.
 

@@ -1,4 +1,4 @@
-#include "game/flow/net_packet.h"
+#include "game/net/net_packet.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/flow/net_fixture.h"
+#include "tests/game/net/net_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/flow/input_words.h"
-#include "game/flow/net_dialect.h"
-#include "game/flow/net_packet.h"
+#include "game/net/net_dialect.h"
+#include "game/net/net_packet.h"
 
 // Network play: only the two sides' InputWords cross the network. Each machine
 // samples its own side every `netSendInterval` (N) frames and sends the word
@@ -69,7 +69,7 @@ struct RetiredGameTag {
 };
 
 // Everything the exchange keeps, in one record, reset whole by NetOpen.
-struct NetExchangeState {
+struct NetExchangeGlobals {
     // Data packets that arrived before their frame, each sound.
     std::vector<NetPacket> netPendingPackets;
     // The words this machine sampled in the running battle, by frame: the
@@ -113,17 +113,17 @@ struct NetExchangeState {
     uint32_t toldTroubles = 0;
     int silentPolls = 0;  // connect polls since NetOpen that read nothing from the peer
 };
-extern NetExchangeState netExchange;
+extern NetExchangeGlobals netExchangeGlobals;
 
 // The fields that other parts of the game read under their own names.
-extern std::vector<NetPacket>& netPendingPackets;
-extern std::map<int32_t, InputWord>& netSentSamples;
-extern InputWord& netSelectLocalInput;
-extern uint16_t& netSelectPeriod;
-extern bool& netSelectPeerLeft;
-extern bool& netSelectPeerRestarted;
-extern bool& netPeerRefused;
-extern uint16_t& netGameTag;
+inline std::vector<NetPacket>& netPendingPackets = netExchangeGlobals.netPendingPackets;
+inline std::map<int32_t, InputWord>& netSentSamples = netExchangeGlobals.netSentSamples;
+inline InputWord& netSelectLocalInput = netExchangeGlobals.netSelectLocalInput;
+inline uint16_t& netSelectPeriod = netExchangeGlobals.netSelectPeriod;
+inline bool& netSelectPeerLeft = netExchangeGlobals.netSelectPeerLeft;
+inline bool& netSelectPeerRestarted = netExchangeGlobals.netSelectPeerRestarted;
+inline bool& netPeerRefused = netExchangeGlobals.netPeerRefused;
+inline uint16_t& netGameTag = netExchangeGlobals.netGameTag;
 
 // Puts the exchange's state back as it is at program start.
 void ResetNetExchangeState();

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 
 // The select screen's connect step.
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/flow/net_fixture.h"
+#include "tests/game/net/net_fixture.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(NetSelectAndStart, ConnectsOnTheDatagramThatTellsThePeersDialect) {
         SCOPED_TRACE(c.name);
         Open(0, 0);
         netConnected = 0;
-        netExchange.netPeerDialect.reset();
+        netExchangeGlobals.netPeerDialect.reset();
         netGameTag = 0x3C3;
         testing::internal::CaptureStderr();
         EXPECT_EQ(PollNetConnect(), NetConnect::WAITING) << "nothing queued";
@@ -84,7 +84,7 @@ TEST_F(NetSelectAndStart, ConnectsOnTheDatagramThatTellsThePeersDialect) {
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(netConnected, c.result == NetConnect::CONNECTED ? 1 : 0);
         EXPECT_EQ(netPeerRefused, c.result == NetConnect::REFUSED);
-        EXPECT_EQ(netExchange.netPeerDialect, c.dialect);
+        EXPECT_EQ(netExchangeGlobals.netPeerDialect, c.dialect);
         EXPECT_EQ(SentCommands(NT_COMMAND_CONNECT), std::vector<NetPacket>(2, {NT_COMMAND_CONNECT, 0, 0}));
         Reset();
     }
@@ -113,7 +113,7 @@ TEST_F(NetSelectAndStart, APlainPeerConnectsAsPlainWhateverItsCopyFieldsRead) {
             SCOPED_TRACE(std::string(c.name) + (sendsItsWord ? ": its first word" : ": its connect packet"));
             Open(0, 0);
             netConnected = 0;
-            netExchange.netPeerDialect.reset();
+            netExchangeGlobals.netPeerDialect.reset();
             [&] {
                 testing::internal::CaptureStderr();
                 NetConnect result = NetConnect::WAITING;
@@ -122,7 +122,7 @@ TEST_F(NetSelectAndStart, APlainPeerConnectsAsPlainWhateverItsCopyFieldsRead) {
                 result = PollNetConnect();
                 EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
                 ASSERT_EQ(result, NetConnect::CONNECTED);
-                EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Plain());
+                EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Plain());
                 EXPECT_EQ(NetSelectFirstWord(), 0) << "a plain peer's screen starts from 0";
 
                 SendSelectInput();
@@ -143,7 +143,7 @@ TEST_F(NetSelectAndStart, APlainPeerConnectsAsPlainWhateverItsCopyFieldsRead) {
 TEST_F(NetSelectAndStart, ARefusedPeerConnectsOnceItsSettingsFit) {
     Open(0, 0);
     netConnected = 0;
-    netExchange.netPeerDialect.reset();
+    netExchangeGlobals.netPeerDialect.reset();
     testing::internal::CaptureStderr();
     const auto pollWith = [this](const Bytes& datagram) {
         DeliverBytes(datagram);
@@ -153,7 +153,7 @@ TEST_F(NetSelectAndStart, ARefusedPeerConnectsOnceItsSettingsFit) {
     EXPECT_EQ(pollWith(ConnectFrom(1, true, 0x102)), NetConnect::REFUSED);
     EXPECT_EQ(netConnected, 0);
     EXPECT_EQ(pollWith(ConnectFrom(1, false, 0x103)), NetConnect::CONNECTED);
-    EXPECT_EQ(netExchange.netPeerDialect, NetDialect::Game(0x103));
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(0x103));
     EXPECT_FALSE(netPeerRefused);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("slow-line setting differs"), std::string::npos);
 }
@@ -161,11 +161,11 @@ TEST_F(NetSelectAndStart, ARefusedPeerConnectsOnceItsSettingsFit) {
 // The program's reset forgets the peer it knew and the tags it retired.
 TEST_F(NetSelectAndStart, TheResetForgetsThePeer) {
     Open(0, 0, true);
-    netExchange.netRetiredGameTags = {{0x101, 0}};
+    netExchangeGlobals.netRetiredGameTags = {{0x101, 0}};
     netSelectPeerRestarted = true;
     ResetNetExchangeState();
-    EXPECT_FALSE(netExchange.netPeerDialect);
-    EXPECT_TRUE(netExchange.netRetiredGameTags.empty());
+    EXPECT_FALSE(netExchangeGlobals.netPeerDialect);
+    EXPECT_TRUE(netExchangeGlobals.netRetiredGameTags.empty());
     EXPECT_FALSE(netSelectPeerRestarted);
 }
 

@@ -1,4 +1,4 @@
-#include "game/flow/net_exchange_state.h"
+#include "game/net/net_exchange_state.h"
 
 #include <algorithm>
 #include <random>
@@ -9,17 +9,9 @@
 #include "game/flow/save_files.h"
 #include "platform/system.h"
 
-NetExchangeState netExchange;
-std::vector<NetPacket>& netPendingPackets = netExchange.netPendingPackets;
-std::map<int32_t, InputWord>& netSentSamples = netExchange.netSentSamples;
-InputWord& netSelectLocalInput = netExchange.netSelectLocalInput;
-uint16_t& netSelectPeriod = netExchange.netSelectPeriod;
-bool& netSelectPeerLeft = netExchange.netSelectPeerLeft;
-bool& netSelectPeerRestarted = netExchange.netSelectPeerRestarted;
-bool& netPeerRefused = netExchange.netPeerRefused;
-uint16_t& netGameTag = netExchange.netGameTag;
+NetExchangeGlobals netExchangeGlobals;
 
-void ResetNetExchangeState() { MakeFresh(netExchange); }
+void ResetNetExchangeState() { MakeFresh(netExchangeGlobals); }
 
 namespace {
 
@@ -83,8 +75,8 @@ void AnswerOncePerQueue::Settle(const std::function<void()>& send) {
 }
 
 const NetDialect& PeerDialect(const NetDatagram& datagram) {
-    if (!netExchange.netPeerDialect) netExchange.netPeerDialect = NetDialect::Of(datagram);
-    return *netExchange.netPeerDialect;
+    if (!netExchangeGlobals.netPeerDialect) netExchangeGlobals.netPeerDialect = NetDialect::Of(datagram);
+    return *netExchangeGlobals.netPeerDialect;
 }
 
 bool IsRetiredTag(const NetDatagram& datagram) {
@@ -93,7 +85,8 @@ bool IsRetiredTag(const NetDatagram& datagram) {
     const auto retires = [&](const RetiredGameTag& retired) {
         return retired.tag == datagram.trailer.gameTag && now - retired.sinceMs < NET_SELECT_SILENCE_MS;
     };
-    return std::any_of(netExchange.netRetiredGameTags.begin(), netExchange.netRetiredGameTags.end(), retires);
+    const std::vector<RetiredGameTag>& tags = netExchangeGlobals.netRetiredGameTags;
+    return std::any_of(tags.begin(), tags.end(), retires);
 }
 
 bool IsOwnDatagram(const NetDatagram& datagram) {
@@ -109,7 +102,7 @@ bool OpensARun(const NetDatagram& datagram) {
 }
 
 void RetireGameTag(uint16_t tag) {
-    std::vector<RetiredGameTag>& retired = netExchange.netRetiredGameTags;
+    std::vector<RetiredGameTag>& retired = netExchangeGlobals.netRetiredGameTags;
     if (retired.size() == NET_RETIRED_TAGS) retired.erase(retired.begin());
     retired.push_back({tag, platform::TimeGetTime()});
 }

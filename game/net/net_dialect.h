@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "game/flow/input_words.h"
-#include "game/flow/net_packet.h"
+#include "game/net/net_packet.h"
 
 // How the peer speaks, known from its first undamaged datagram: plain six-byte
 // packets (a peer built to the packet format alone), or this game's datagrams

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_exchange.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_exchange.h"
 #include "platform/little_endian.h"
 #include "platform/system.h"
 #include "tests/support/net_machines.h"
@@ -324,7 +324,7 @@ bool Simulation::ConnectAndSelect(Record& m, SelectModel& model) {
             frame();
         }
         m.outcome.everConnected = true;
-        m.outcome.dialect = netExchange.netPeerDialect;
+        m.outcome.dialect = netExchangeGlobals.netPeerDialect;
         model = {};
         bool restarted = false;
         for (int period = 1; period <= kSelectPeriodLimit && !model.Done(); ++period) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/game/flow/net_fixture.h"
+#include "tests/game/net/net_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "game/flow/net_connect.h"
+#include "game/net/net_connect.h"
 
 #include <cstdio>
 
 #include "engine/devices/network.h"
-#include "game/flow/net_select.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_select.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ enum NetTrouble : uint32_t {
 };
 
 void TellOnce(NetTrouble trouble, unsigned otherVersion = 0) {
-    if (netExchange.toldTroubles & trouble) return;
-    netExchange.toldTroubles |= trouble;
+    if (netExchangeGlobals.toldTroubles & trouble) return;
+    netExchangeGlobals.toldTroubles |= trouble;
     switch (trouble) {
     case OTHER_VERSION:
         std::fprintf(stderr,
@@ -111,10 +111,10 @@ NetConnect PollNetConnect() {
     SendConnectPacket();
     NetDatagram datagram;
     if (!PollNetDatagram(&datagram)) {
-        if (++netExchange.silentPolls == NET_SILENT_CONNECT_POLLS) TellOnce(SILENT_PEER);
+        if (++netExchangeGlobals.silentPolls == NET_SILENT_CONNECT_POLLS) TellOnce(SILENT_PEER);
         return NetConnect::WAITING;
     }
-    netExchange.toldTroubles |= SILENT_PEER;  // something answers: the address is right
+    netExchangeGlobals.toldTroubles |= SILENT_PEER;  // something answers: the address is right
     if (IsOwnDatagram(datagram)) {
         TellOnce(OWN_PACKETS);
         return NetConnect::WAITING;
@@ -122,10 +122,10 @@ NetConnect PollNetConnect() {
     const NetConnect result = JudgeConnectDatagram(datagram);
     if (result == NetConnect::REFUSED) netPeerRefused = true;
     if (result != NetConnect::CONNECTED) return result;
-    netExchange.netPeerDialect = NetDialect::Of(datagram);
+    netExchangeGlobals.netPeerDialect = NetDialect::Of(datagram);
     StartSelectExchange();
     // The peer's word that connected it is its word of the first period.
-    if (datagram.packet.frame == NT_COMMAND_INPUT) netExchange.selectWordAhead = datagram;
+    if (datagram.packet.frame == NT_COMMAND_INPUT) netExchangeGlobals.selectWordAhead = datagram;
     netPeerRefused = false;
     netConnected = 1;
     NetLogLine("[Success]:Connect\n");
