@@ -283,7 +283,9 @@ std::optional<ScreenPicture> GameProgramTest::ShownAgain(ChildProcess& game, XSc
 void GameProgramTest::ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen,
                                                           std::chrono::seconds limit) {
     ASSERT_TRUE(WaitUntil(game, [&] { return ReadGlobal(game, kPicturesAgain).value_or(0) >= 2; }, limit))
-        << "the game did not wait: " << ReadTextFile(File("game.txt"));
+        << "the game did not wait: scene " << ReadGlobal(game, kSceneNumber).value_or(-1) << ", connected "
+        << (ReadGlobal(game, kNetConnected).value_or(-1) & 0xFF) << ", pictures again "
+        << ReadGlobal(game, kPicturesAgain).value_or(-1) << "; " << ReadTextFile(File("game.txt"));
     const ScreenPicture last = screen.Capture();
     const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
     ASSERT_NE(cover, 0u);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace test {
 
@@ -45,6 +46,26 @@ constexpr int kZPixmap = 2;
 constexpr long kSourceIsPager = 2;
 constexpr unsigned long kAtomType = 4;  // XA_ATOM
 
+// Windows come and go while a screen's tree is walked (a box, a window
+// manager's frame): a request naming one already gone fails, and the call
+// that made it says so by its result, where Xlib's default handler would end
+// the test's process. Errors of other connections (a window of the program's
+// own in the same process) go where they went before.
+using ErrorHandler = int (*)(void*, void*);
+std::vector<void*>& ScreenConnections() {
+    static std::vector<void*> connections;
+    return connections;
+}
+ErrorHandler& HandlerBefore() {
+    static ErrorHandler before = nullptr;
+    return before;
+}
+int IgnoreErrorsOfScreens(void* from, void* error) {
+    const std::vector<void*>& screens = ScreenConnections();
+    if (std::find(screens.begin(), screens.end(), from) != screens.end()) return 0;
+    return HandlerBefore() ? HandlerBefore()(from, error) : 0;
+}
+
 }  // namespace
 
 struct XScreen::Library {
@@ -73,6 +94,7 @@ struct XScreen::Library {
     int (*mapRaised)(void*, unsigned long) = nullptr;
     int (*destroyWindow)(void*, unsigned long) = nullptr;
     int (*getInputFocus)(void*, unsigned long*, int*) = nullptr;
+    ErrorHandler (*setErrorHandler)(ErrorHandler) = nullptr;
 
     template <typename F>
     void Find(const char* name, F& function) {
@@ -101,6 +123,7 @@ struct XScreen::Library {
         Find("XMapRaised", mapRaised);
         Find("XDestroyWindow", destroyWindow);
         Find("XGetInputFocus", getInputFocus);
+        Find("XSetErrorHandler", setErrorHandler);
     }
     ~Library() {
         if (x11) dlclose(x11);
@@ -108,20 +131,28 @@ struct XScreen::Library {
     bool complete() const {
         return openDisplay && closeDisplay && rootWindow && displayWidth && displayHeight && getImage && getPixel &&
                destroyImage && queryTree && freeData && iconifyWindow && internAtom && sendEvent && sync &&
-               getGeometry && translateCoordinates && getWindowProperty && createWindow && mapRaised && destroyWindow && getInputFocus;
+               getGeometry && translateCoordinates && getWindowProperty && createWindow && mapRaised && destroyWindow && getInputFocus &&
+               setErrorHandler;
     }
 };
 
 XScreen::XScreen() : x_(std::make_unique<Library>()) {}
 
 XScreen::~XScreen() {
-    if (display_) x_->closeDisplay(display_);
+    if (!display_) return;
+    std::vector<void*>& screens = ScreenConnections();
+    screens.erase(std::remove(screens.begin(), screens.end(), display_), screens.end());
+    x_->closeDisplay(display_);
 }
 
 bool XScreen::Connect(const std::string& display) {
     if (!x_->complete()) return false;
     display_ = x_->openDisplay(display.c_str());
-    return display_ != nullptr;
+    if (!display_) return false;
+    ScreenConnections().push_back(display_);
+    const ErrorHandler replaced = x_->setErrorHandler(IgnoreErrorsOfScreens);
+    if (replaced != IgnoreErrorsOfScreens) HandlerBefore() = replaced;
+    return true;
 }
 
 ScreenPicture XScreen::Capture() {
