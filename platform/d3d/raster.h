@@ -23,11 +23,23 @@ struct SurfaceData {
     D3DPOOL pool = D3DPOOL_SYSTEMMEM;
     uint32_t usage = 0;
     uint32_t width = 0, height = 0, pitch = 0;
-    platform::ZeroedBytes bytes;  // zero while fresh
+    // Made at the first use: zero (Pixels), or not cleared when that use
+    // writes every byte before anything reads one (PixelsToOverwrite).
+    platform::ZeroedBytes bytes;
     bool locked = false;       // shared by every surface object over these pixels
     bool cpuStale = false;
     bool gpuStale = true;
     uintptr_t backendId = 0;   // the backend's own object (0 while none)
+
+    size_t Size() const { return static_cast<size_t>(pitch) * height; }
+    uint8_t* Pixels() {
+        if (bytes.empty()) bytes = platform::ZeroedBytes(Size());
+        return bytes.data();
+    }
+    uint8_t* PixelsToOverwrite() {
+        if (bytes.empty()) bytes = platform::UnclearedBytes(Size());
+        return bytes.data();
+    }
 
     // True when the backend renders into it (then it lives on the GPU too).
     bool IsTarget() const {
