@@ -333,7 +333,7 @@ HRESULT SoftDevice::CopyRects(Surface* source, const RECT* rects, uint32_t count
         const size_t rowBytes = static_cast<size_t>(r.right - r.left) * bpp;
         for (int32_t y = 0; y < r.bottom - r.top; ++y) {
             std::memcpy(to.Pixels() + (p.y + y) * to.pitch + p.x * bpp,
-                        from.Pixels() + (r.top + y) * from.pitch + r.left * bpp, rowBytes);
+                        from.ReadPixels() + (r.top + y) * from.pitch + r.left * bpp, rowBytes);
         }
         to.gpuStale = true;
     }
@@ -349,7 +349,7 @@ HRESULT SoftDevice::UpdateTexture(Texture* source, Texture* destination) {
         return D3DERR_INVALIDCALL;
     }
     rasterizer_->Flush();
-    std::memcpy(to.PixelsToOverwrite(), from.Pixels(), from.Size());
+    to.SharePixels(from);
     to.cpuStale = false;
     to.gpuStale = true;
     return D3D_OK;

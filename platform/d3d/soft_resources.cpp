@@ -108,7 +108,7 @@ HRESULT SoftTexture::AdoptLevelPixels(platform::ZeroedBytes* pixels, uint32_t pi
     SurfaceData& data = *level_;
     if (!pixels || data.locked || pitch != data.pitch || pixels->size() != data.Size()) return D3DERR_INVALIDCALL;
     device_->rasterizer().Flush();
-    data.bytes = std::move(*pixels);
+    data.bytes = std::make_shared<platform::ZeroedBytes>(std::move(*pixels));
     pixels->clear();
     data.cpuStale = false;
     data.gpuStale = true;

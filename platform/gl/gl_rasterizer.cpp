@@ -221,11 +221,11 @@ void GLRasterizer::Upload(SurfaceData& surface) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
         glTexImage2D(GL_TEXTURE_2D, 0, format.internal, surface.width, surface.height, 0, format.format,
-                     format.type, surface.Pixels());
+                     format.type, surface.ReadPixels());
     } else if (surface.gpuStale) {
         glBindTexture(GL_TEXTURE_2D, objects.texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width, surface.height, format.format, format.type,
-                        surface.Pixels());
+                        surface.ReadPixels());
     }
     surface.gpuStale = false;
     if (surface.IsTarget() && !objects.framebuffer) {

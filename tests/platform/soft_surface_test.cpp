@@ -1,6 +1,7 @@
 // The soft device's surface memory: a new surface reads as zero wherever
 // something can read it before writing, a lock that overwrites the whole of
-// a fresh surface leaves it uncleared, and a texture level takes pixels
+// a fresh surface leaves it uncleared, a texture updated from another shares
+// its pixels until either is written, and a texture level takes pixels
 // handed over instead of copying them.
 #include <gtest/gtest.h>
 
@@ -119,7 +120,44 @@ TEST_F(SoftSurfaceTest, OnlyAWholeDiscardingLockTakesUnclearedMemory) {
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(texture->LockRect(0, &locked, c.rect, c.flags), D3D_OK);
         texture->UnlockRect(0);
-        EXPECT_EQ(Level(texture).bytes.get_allocator().zeroed, c.cleared) << c.flags << (c.rect ? " part" : " whole");
+        EXPECT_EQ(Level(texture).bytes->get_allocator().zeroed, c.cleared) << c.flags << (c.rect ? " part" : " whole");
+        texture->Release();
+    }
+}
+
+// An update shares the backup's pixels with the device texture; a write to
+// either afterwards (a lock, a copy into it) leaves the other as it was.
+TEST_F(SoftSurfaceTest, AnUpdatedTextureSharesItsPixelsUntilEitherIsWritten) {
+    const Bytes before(kPitch * kSide, 0x11), after(kPitch * kSide, 0x22);
+    const auto fill = [](Texture* texture, uint8_t value) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memset(locked.pBits, value, static_cast<size_t>(locked.Pitch) * kSide);
+        texture->UnlockRect(0);
+    };
+    for (const bool writeBackup : {true, false}) {
+        SCOPED_TRACE(writeBackup ? "the backup written" : "the device texture written");
+        Texture* backup = NewTexture();
+        Texture* texture = NewTexture(D3DPOOL_DEFAULT);
+        fill(backup, 0x11);
+        ASSERT_EQ(device_->UpdateTexture(backup, texture), D3D_OK);
+        EXPECT_EQ(Level(texture).bytes, Level(backup).bytes);
+        if (writeBackup) {
+            fill(backup, 0x22);
+        } else {
+            Texture* source = NewTexture();
+            fill(source, 0x22);
+            Surface *from = nullptr, *to = nullptr;
+            source->GetSurfaceLevel(0, &from);
+            texture->GetSurfaceLevel(0, &to);
+            EXPECT_EQ(device_->CopyRects(from, nullptr, 0, to, nullptr), D3D_OK);
+            from->Release();
+            to->Release();
+            source->Release();
+        }
+        EXPECT_EQ(Read(backup), writeBackup ? after : before);
+        EXPECT_EQ(Read(texture), writeBackup ? before : after);
+        backup->Release();
         texture->Release();
     }
 }
@@ -152,7 +190,7 @@ TEST_F(SoftSurfaceTest, ALevelAdoptsPixelsThatFitIt) {
         if (c.locked) texture->UnlockRect(0);
         if (c.adopted) {
             EXPECT_TRUE(pixels.empty());
-            EXPECT_EQ(Level(texture).bytes.data(), memory);
+            EXPECT_EQ(Level(texture).bytes->data(), memory);
             EXPECT_EQ(Read(texture), expected);
         } else {
             EXPECT_EQ(Bytes(pixels.begin(), pixels.end()), expected);
