@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/zeroed_bytes.h"
+
 namespace gpu {
 
 using HRESULT = int32_t;
@@ -209,6 +211,10 @@ struct D3DVIEWPORT8 { uint32_t X, Y, Width, Height; float MinZ, MaxZ; };
 struct RECT { int32_t left, top, right, bottom; };
 struct POINT { int32_t x, y; };
 struct D3DLOCKED_RECT { int32_t Pitch; void* pBits; };
+// A lock's promise to write every byte of the locked rectangle before
+// anything reads one: a surface whose pixels were never used is then not
+// cleared first.
+constexpr uint32_t D3DLOCK_DISCARD = 0x2000;
 struct D3DSURFACE_DESC {
     D3DFORMAT Format;
     uint32_t Usage;
@@ -281,7 +287,8 @@ private:
 class Surface : public Unknown {
 public:
     virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
-    // Whole surface when rect is null. Rows are top row first.
+    // Whole surface when rect is null. Rows are top row first. A new
+    // surface reads as zero.
     virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) = 0;
     virtual HRESULT UnlockRect() = 0;
 };
@@ -294,6 +301,11 @@ public:
     virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) = 0;
     virtual HRESULT UnlockRect(uint32_t level) = 0;
     virtual HRESULT AddDirtyRect(const RECT* rect) = 0;
+    // Takes `pixels` as level 0's bytes instead of copying them (rows top
+    // first, each `pitch` bytes: the level's own pitch), leaving `pixels`
+    // empty; D3DERR_INVALIDCALL with `pixels` kept when they do not fit the
+    // level or it is locked.
+    virtual HRESULT AdoptLevelPixels(platform::ZeroedBytes* pixels, uint32_t pitch) = 0;
     // Hands the pixels to the backend now rather than at the first draw that
     // samples them, as Direct3D's PreLoad does for a managed resource.
     virtual void PreLoad() = 0;

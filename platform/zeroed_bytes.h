@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,12 @@ namespace platform {
 // One made with `zeroed` false takes its memory from malloc instead, for
 // bytes that are all written before anything reads them: reused memory is
 // then not cleared first. Every allocator frees with free, so vectors of
-// either kind hand their memory to each other.
+// either kind hand their memory to each other; a vector moved into another
+// takes its allocator along, which then tells how the memory was made.
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
 
     ZeroedAllocator() = default;
     explicit ZeroedAllocator(bool zeroed) noexcept : zeroed(zeroed) {}

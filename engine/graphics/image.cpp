@@ -167,6 +167,8 @@ int DibPitchAlignment(int bitCount) {
 
 }  // namespace
 
+bool ImageWritesSurfaceFormat(uint32_t format) { return RowWriterFor(format) != nullptr; }
+
 int Dither5(int c, int x, int y) { return c * 249 / 256 + M5[y & 3][x & 3]; }
 int Dither4(int c, int x, int y) { return c * 242 / 256 + M4[y & 3][x & 3]; }
 
@@ -317,6 +319,15 @@ void Image::GetPixels(uint8_t** pixels, int* pitch) {
 void Image::GetSize(int* width, int* height) const {
     if (width) *width = width_;
     if (height) *height = height_;
+}
+
+bool Image::MoveToTexture(gpu::Texture* texture, uint32_t format) {
+    if (RowWriterFor(format) != CopyRow || stored_.stored || pixels_.empty() || pitch_ != width_ * 4 ||
+        gpu::Failed(texture->AdoptLevelPixels(&pixels_, static_cast<uint32_t>(pitch_)))) {
+        return false;
+    }
+    width_ = height_ = pitch_ = 0;
+    return true;
 }
 
 int Image::CopyToSurface(void* bits, int pitch, uint32_t format, ProgressCallback progress) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/resource.h"
 #include "engine/graphics/kag_archive.h"
+#include "platform/gpu_device.h"
 #include "platform/image_file.h"
 
 // The module's state in one struct, so that the engine's reset
@@ -31,6 +32,9 @@ enum ImageSurfaceFormat : uint32_t {
 // 5 or 6 bits (Dither5) or to 4 bits (Dither4); both stay within 0-255.
 int Dither5(int c, int x, int y);
 int Dither4(int c, int x, int y);
+
+// Whether Image::CopyToSurface writes surfaces of `format`, every byte.
+bool ImageWritesSurfaceFormat(uint32_t format);
 
 // Converts width x height pixels channel by channel from one pixel format to
 // another (formats 4-7 count as 0-3); dst holds GetDataSize(.., to) bytes.
@@ -71,6 +75,13 @@ public:
     // (dithering into the 16-bit ones); 1 when the format is supported, else
     // 0 with nothing written.
     int CopyToSurface(void* bits, int pitch, uint32_t format, ProgressCallback progress);
+
+    // Hands the unpacked pixels over to level 0 of `texture`, of `format`,
+    // when it holds them as they are (a 32-bit format, rows the picture's
+    // width), leaving the image empty: true then, else false with nothing
+    // changed. A picture still kept as stored is left to CopyToSurface, which
+    // unpacks it straight into the surface.
+    bool MoveToTexture(gpu::Texture* texture, uint32_t format);
 
 private:
     // Takes the entry from the running prefetch; false when it holds none.

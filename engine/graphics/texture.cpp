@@ -93,6 +93,10 @@ void FinishCreation(Texture* t, ProgressCallback progress) {
     t->invImageHeight = 1.0f / t->imageHeight;
 }
 
+// The flags of a lock that CopyToSurface fills: a surface of a format it
+// writes need not be cleared first.
+uint32_t LockToWrite(D3DFORMAT format) { return ImageWritesSurfaceFormat(format) ? gpu::D3DLOCK_DISCARD : 0; }
+
 // A texture without a picture: size and format as the device made it, a
 // zeroed backup.
 void FinishEmptyTexture(::Texture* t, ProgressCallback progress) {
@@ -109,16 +113,23 @@ void FinishEmptyTexture(::Texture* t, ProgressCallback progress) {
 }
 
 // A picture that the device texture holds at its own size is written
-// straight into the backup: what the copy from an image surface of that size
-// would have put there.
+// straight into the backup (its unpacked pixels handed over where the
+// backup's format holds them as they are): what the copy from an image
+// surface of that size would have put there.
 void LoadIntoBackup(Texture* t, Image* image, ProgressCallback progress) {
     if (!t->CreateBackup()) {
         WriteLogText("エラー : バックアップ用テクスチャの生成に失敗\n");
         return;
     }
     ReportProgress(progress);
+    if (image->MoveToTexture(t->backup, t->format)) {
+        ReportProgress(progress);
+        t->Update();
+        FinishCreation(t, progress);
+        return;
+    }
     D3DLOCKED_RECT locked{};
-    if (Failed(t->backup->LockRect(0, &locked, nullptr, 0))) {
+    if (Failed(t->backup->LockRect(0, &locked, nullptr, LockToWrite(t->format)))) {
         WriteLogText("エラー : テクスチャサーフェイスのロックに失敗\n");
         return;
     }
@@ -156,7 +167,7 @@ void LoadThroughImageSurface(Texture* t, int alpha, Image* image, ProgressCallba
     ReportProgress(progress);
     D3DLOCKED_RECT locked{};
     bool filled = false;
-    if (Failed(surface->LockRect(&locked, nullptr, 0))) {
+    if (Failed(surface->LockRect(&locked, nullptr, LockToWrite(t->format)))) {
         WriteLogText("エラー : サーフェイスのロックに失敗\n");
     } else {
         ReportProgress(progress);
@@ -289,12 +300,15 @@ const char* Texture::CopyFromD3DSurface(gpu::Surface* surface) {
     static char errorText[64];
     const char* error = nullptr;
     D3DLOCKED_RECT to{}, from{};
+    // Either copy below writes every pixel of a 16- or 32-bit backup.
+    const int bytes = Is32Bit(format) ? 4 : Is16Bit(format) ? 2 : 0;
+    const uint32_t toFlags = bytes ? gpu::D3DLOCK_DISCARD : 0;
     if (!backup) error = "テクスチャが不正です";
     else if (!surface) error = "サーフェイスが不正です";
-    else if (Failed(backup->LockRect(0, &to, nullptr, 0))) error = "テクスチャサーフェイスのロックに失敗";
-    else if (Failed(surface->LockRect(&from, nullptr, 0))) {
-        backup->UnlockRect(0);
-        error = "サーフェイスのロックに失敗";
+    else if (Failed(surface->LockRect(&from, nullptr, 0))) error = "サーフェイスのロックに失敗";
+    else if (Failed(backup->LockRect(0, &to, nullptr, toFlags))) {
+        surface->UnlockRect();
+        error = "テクスチャサーフェイスのロックに失敗";
     }
     if (error) {
         Update();
@@ -303,7 +317,6 @@ const char* Texture::CopyFromD3DSurface(gpu::Surface* surface) {
     }
     auto* out = static_cast<uint8_t*>(to.pBits);
     const auto* in = static_cast<const uint8_t*>(from.pBits);
-    const int bytes = Is32Bit(format) ? 4 : Is16Bit(format) ? 2 : 0;
     if (!out || !in) {
         error = "サーフェイスの転送に失敗";
     } else if (to.Pitch == from.Pitch && width == imageWidth && height == imageHeight) {

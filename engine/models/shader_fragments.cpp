@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -245,13 +246,18 @@ const FragmentTables& Tables() {
     return tables;
 }
 
+// The fragment of `word`, empty when the table has none.
+std::string_view FindPart(const std::vector<Fragment>& table, uint32_t word) {
+    const auto found = std::find_if(table.begin(), table.end(), [word](const Fragment& f) { return f.word == word; });
+    return found == table.end() ? std::string_view() : std::string_view(found->text);
+}
+
 uint32_t WritePart(char* out, uint32_t size, const std::vector<Fragment>& table, uint32_t word) {
     if (size == 0) return 0;
     std::memset(out, 0, size);
-    const auto found = std::find_if(table.begin(), table.end(), [word](const Fragment& f) { return f.word == word; });
-    if (found == table.end()) return 0;
-    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(found->text.size(), size - 1));
-    std::memcpy(out, found->text.data(), count);
+    const std::string_view text = FindPart(table, word);
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(text.size(), size - 1));
+    std::memcpy(out, text.data(), count);
     return count;
 }
 
@@ -293,15 +299,18 @@ uint32_t WriteTransformPart(char* out, uint32_t size, const ShaderKey& key) {
 }
 
 std::string BuildShaderSource(ShaderKey* key) {
-    using Writer = uint32_t (*)(char*, uint32_t, const ShaderKey&);
-    constexpr Writer kParts[] = {WriteVertexPart, WriteLightingPart, WriteTexCoordPart, WriteTransformPart};
-    constexpr uint32_t kFragmentBufferSize = 4096;
-    char fragment[kFragmentBufferSize];
+    // What each Write operation gives into a buffer of 4096 bytes, taken
+    // from the tables without clearing one.
+    constexpr size_t kLongestPart = 4095;
+    const FragmentTables& tables = Tables();
+    const std::pair<const std::vector<Fragment>*, uint32_t> parts[] = {
+        {&tables.vertex, key->vertexKind},
+        {&tables.lighting, key->lightingMode},
+        {&tables.texCoord, key->texCoordMode},
+        {&tables.transform, key->transformMode},
+    };
     std::string text;
-    for (Writer write : kParts) {
-        const uint32_t count = write(fragment, kFragmentBufferSize, *key);
-        text.append(fragment, count);
-    }
+    for (const auto& [table, word] : parts) text.append(FindPart(*table, word).substr(0, kLongestPart));
     key->shaderKey = key->vertexKind | key->lightingMode | key->texCoordMode | key->transformMode;
     return text;
 }

@@ -4,6 +4,7 @@
 // the state snapshot a draw needs.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gpu_device.h"
@@ -23,11 +24,40 @@ struct SurfaceData {
     D3DPOOL pool = D3DPOOL_SYSTEMMEM;
     uint32_t usage = 0;
     uint32_t width = 0, height = 0, pitch = 0;
-    platform::ZeroedBytes bytes;  // zero while fresh
+    // The pixels, made at the first use: zero, or not cleared when that use
+    // writes every byte before anything reads one (PixelsToOverwrite). A
+    // texture updated from another shares its pixels until either is
+    // written: only ReadPixels leaves them shared.
+    std::shared_ptr<platform::ZeroedBytes> bytes;
     bool locked = false;       // shared by every surface object over these pixels
     bool cpuStale = false;
     bool gpuStale = true;
     uintptr_t backendId = 0;   // the backend's own object (0 while none)
+
+    size_t Size() const { return static_cast<size_t>(pitch) * height; }
+    const uint8_t* ReadPixels() {
+        if (!bytes) bytes = std::make_shared<platform::ZeroedBytes>(Size());
+        return bytes->data();
+    }
+    // For writing: pixels of this surface alone.
+    uint8_t* Pixels() {
+        if (bytes && bytes.use_count() > 1) {
+            bytes = std::make_shared<platform::ZeroedBytes>(*bytes, platform::ZeroedAllocator<uint8_t>(false));
+        }
+        ReadPixels();
+        return bytes->data();
+    }
+    uint8_t* PixelsToOverwrite() {
+        if (!bytes || bytes.use_count() > 1) {
+            bytes = std::make_shared<platform::ZeroedBytes>(platform::UnclearedBytes(Size()));
+        }
+        return bytes->data();
+    }
+    // Takes the pixels of `from`, of the same size and format, to share.
+    void SharePixels(SurfaceData& from) {
+        from.ReadPixels();
+        bytes = from.bytes;
+    }
 
     // True when the backend renders into it (then it lives on the GPU too).
     bool IsTarget() const {

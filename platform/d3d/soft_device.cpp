@@ -129,7 +129,6 @@ std::shared_ptr<SurfaceData> SoftDevice::NewSurfaceData(SurfaceData::Kind kind, 
     data->width = width;
     data->height = height;
     data->pitch = width * FormatBytesPerPixel(format);
-    data->bytes = platform::ZeroedBytes(static_cast<size_t>(data->pitch) * height);
     return data;
 }
 
@@ -333,8 +332,8 @@ HRESULT SoftDevice::CopyRects(Surface* source, const RECT* rects, uint32_t count
         if (to.cpuStale) rasterizer_->Download(to);
         const size_t rowBytes = static_cast<size_t>(r.right - r.left) * bpp;
         for (int32_t y = 0; y < r.bottom - r.top; ++y) {
-            std::memcpy(to.bytes.data() + (p.y + y) * to.pitch + p.x * bpp,
-                        from.bytes.data() + (r.top + y) * from.pitch + r.left * bpp, rowBytes);
+            std::memcpy(to.Pixels() + (p.y + y) * to.pitch + p.x * bpp,
+                        from.ReadPixels() + (r.top + y) * from.pitch + r.left * bpp, rowBytes);
         }
         to.gpuStale = true;
     }
@@ -350,7 +349,7 @@ HRESULT SoftDevice::UpdateTexture(Texture* source, Texture* destination) {
         return D3DERR_INVALIDCALL;
     }
     rasterizer_->Flush();
-    to.bytes = from.bytes;
+    to.SharePixels(from);
     to.cpuStale = false;
     to.gpuStale = true;
     return D3D_OK;

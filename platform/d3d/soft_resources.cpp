@@ -14,7 +14,7 @@ void Describe(const SurfaceData& data, D3DSURFACE_DESC* desc) {
 }
 
 // Locks a rectangle of the CPU copy, first fetching the backend's newer pixels.
-HRESULT LockData(SoftDevice& device, SurfaceData& data, D3DLOCKED_RECT* out, const RECT* rect) {
+HRESULT LockData(SoftDevice& device, SurfaceData& data, D3DLOCKED_RECT* out, const RECT* rect, uint32_t flags) {
     if (!out || data.locked) return D3DERR_INVALIDCALL;
     if (data.kind == SurfaceData::Kind::DepthStencil && data.format != D3DFMT_D16_LOCKABLE) return D3DERR_INVALIDCALL;
     RECT r = rect ? *rect : RECT{0, 0, static_cast<int32_t>(data.width), static_cast<int32_t>(data.height)};
@@ -25,7 +25,11 @@ HRESULT LockData(SoftDevice& device, SurfaceData& data, D3DLOCKED_RECT* out, con
     device.rasterizer().Flush();
     if (data.cpuStale) device.rasterizer().Download(data);
     out->Pitch = static_cast<int32_t>(data.pitch);
-    out->pBits = data.bytes.data() + r.top * data.pitch + r.left * FormatBytesPerPixel(data.format);
+    // Only a lock that overwrites the whole surface may leave it uncleared.
+    const bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(data.width) &&
+                       r.bottom == static_cast<int32_t>(data.height);
+    uint8_t* pixels = whole && (flags & D3DLOCK_DISCARD) ? data.PixelsToOverwrite() : data.Pixels();
+    out->pBits = pixels + r.top * data.pitch + r.left * FormatBytesPerPixel(data.format);
     data.locked = true;
     return D3D_OK;
 }
@@ -60,8 +64,8 @@ HRESULT SoftSurface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT SoftSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t) {
-    return LockData(*device_, *data_, locked, rect);
+HRESULT SoftSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) {
+    return LockData(*device_, *data_, locked, rect, flags);
 }
 
 HRESULT SoftSurface::UnlockRect() { return UnlockData(*data_); }
@@ -90,14 +94,25 @@ HRESULT SoftTexture::GetSurfaceLevel(uint32_t level, Surface** surface) {
     return D3D_OK;
 }
 
-HRESULT SoftTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t) {
+HRESULT SoftTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) {
     if (level != 0) return D3DERR_INVALIDCALL;
-    return LockData(*device_, *level_, locked, rect);
+    return LockData(*device_, *level_, locked, rect, flags);
 }
 
 HRESULT SoftTexture::UnlockRect(uint32_t level) {
     if (level != 0) return D3DERR_INVALIDCALL;
     return UnlockData(*level_);
+}
+
+HRESULT SoftTexture::AdoptLevelPixels(platform::ZeroedBytes* pixels, uint32_t pitch) {
+    SurfaceData& data = *level_;
+    if (!pixels || data.locked || pitch != data.pitch || pixels->size() != data.Size()) return D3DERR_INVALIDCALL;
+    device_->rasterizer().Flush();
+    data.bytes = std::make_shared<platform::ZeroedBytes>(std::move(*pixels));
+    pixels->clear();
+    data.cpuStale = false;
+    data.gpuStale = true;
+    return D3D_OK;
 }
 
 void SoftTexture::PreLoad() {

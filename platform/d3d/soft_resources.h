@@ -35,6 +35,7 @@ public:
     HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override;
     HRESULT UnlockRect(uint32_t level) override;
     HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
+    HRESULT AdoptLevelPixels(platform::ZeroedBytes* pixels, uint32_t pitch) override;
     void PreLoad() override;
     const std::shared_ptr<SurfaceData>& level() const { return level_; }
 

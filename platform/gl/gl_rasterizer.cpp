@@ -221,11 +221,11 @@ void GLRasterizer::Upload(SurfaceData& surface) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
         glTexImage2D(GL_TEXTURE_2D, 0, format.internal, surface.width, surface.height, 0, format.format,
-                     format.type, surface.bytes.data());
+                     format.type, surface.ReadPixels());
     } else if (surface.gpuStale) {
         glBindTexture(GL_TEXTURE_2D, objects.texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width, surface.height, format.format, format.type,
-                        surface.bytes.data());
+                        surface.ReadPixels());
     }
     surface.gpuStale = false;
     if (surface.IsTarget() && !objects.framebuffer) {
@@ -399,7 +399,7 @@ void GLRasterizer::Download(SurfaceData& surface) {
     // follows presents its rasteriser threads have not caught up with.
     glFinish();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, objects.framebuffer);
-    glReadPixels(0, 0, surface.width, surface.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, surface.bytes.data());
+    glReadPixels(0, 0, surface.width, surface.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, surface.PixelsToOverwrite());
 }
 
 bool GLRasterizer::CopyRect(SurfaceData& source, const RECT& rect, SurfaceData& destination, const POINT& point) {

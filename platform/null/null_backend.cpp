@@ -19,7 +19,7 @@ void FillRect(SurfaceData& surface, uint32_t left, uint32_t top, uint32_t right,
               const uint8_t* pixel, int bytes) {
     if (left >= right || top >= bottom) return;
     const size_t rowBytes = static_cast<size_t>(right - left) * bytes;
-    uint8_t* first = surface.bytes.data() + static_cast<size_t>(top) * surface.pitch + static_cast<size_t>(left) * bytes;
+    uint8_t* first = surface.Pixels() + static_cast<size_t>(top) * surface.pitch + static_cast<size_t>(left) * bytes;
     std::memcpy(first, pixel, bytes);
     for (size_t done = bytes; done < rowBytes; done *= 2) std::memcpy(first + done, first, std::min(done, rowBytes - done));
     for (uint32_t y = top + 1; y < bottom; ++y) std::memcpy(first + static_cast<size_t>(y - top) * surface.pitch, first, rowBytes);

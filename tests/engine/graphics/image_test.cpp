@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 
+#include "tests/support/recording_device.h"
 #include "tests/support/temp_dir.h"
 #include "platform/little_endian.h"
 
@@ -310,6 +311,57 @@ TEST_F(ImageTest, UnsupportedSurfaceFormatsWriteNothing) {
         EXPECT_EQ(image->CopyToSurface(surface.data(), 16, format, nullptr), 0);
         EXPECT_EQ(surface, Bytes(64, 0x5A));
     }
+}
+
+// Unpacked pixels that a 32-bit texture of the picture's width holds as they
+// are become its level's bytes, the same memory, and leave the image empty;
+// any other texture, or a picture still kept as stored, gets nothing and the
+// image keeps its pixels.
+TEST_F(ImageTest, UnpackedPixelsMoveIntoATextureThatHoldsThemAsTheyAre) {
+    constexpr int W = 8, H = 4;
+    Bytes px;
+    for (int i = 0; i < W * H; ++i) px.insert(px.end(), {uint8_t(i), uint8_t(i * 3), 0x40, 0xFF});
+    auto* device = new test::RecordingDevice(gpu::WindowedPresentParameters(64, 64, nullptr), false);
+    const struct {
+        const char* what;
+        uint32_t width;
+        gpu::D3DFORMAT format;
+        bool unpacked;
+        bool moved;
+    } cases[] = {
+        {"32 bits", W, gpu::D3DFMT_A8R8G8B8, true, true},
+        {"32 bits, no alpha", W, gpu::D3DFMT_X8R8G8B8, true, true},
+        {"16 bits", W, gpu::D3DFMT_R5G6B5, true, false},
+        {"wider rows", W * 2, gpu::D3DFMT_A8R8G8B8, true, false},
+        {"still stored", W, gpu::D3DFMT_A8R8G8B8, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image* image = Load(W, H, IMAGE_PIXEL_32_LZSS, px);
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        if (c.unpacked) image->GetPixels(&pixels, &pitch);
+        gpu::Texture* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(c.width, H, 1, 0, c.format, gpu::D3DPOOL_SYSTEMMEM, &texture), gpu::D3D_OK);
+        EXPECT_EQ(image->MoveToTexture(texture, c.format), c.moved);
+        gpu::D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), gpu::D3D_OK);
+        const auto* level = static_cast<const uint8_t*>(locked.pBits);
+        if (c.moved) {
+            EXPECT_EQ(level, pixels);
+            EXPECT_EQ(Bytes(level, level + px.size()), px);
+            image->GetPixels(&pixels, &pitch);
+            EXPECT_EQ(pixels, nullptr);
+        } else {
+            EXPECT_EQ(std::count(level, level + static_cast<size_t>(locked.Pitch) * H, 0), locked.Pitch * H);
+            image->GetPixels(&pixels, &pitch);
+            ASSERT_NE(pixels, nullptr);
+            EXPECT_EQ(Bytes(pixels, pixels + px.size()), px);
+        }
+        texture->UnlockRect(0);
+        texture->Release();
+    }
+    device->Release();
 }
 
 TEST_F(ImageTest, SusieReaderFindsNoPlugIn) {

@@ -8,7 +8,8 @@
 // on an X server of its own, plays from the title through the select screen
 // (stage STAGE: 1..5 or 8) and the versus screen into the battle, and stops
 // the game once TRACE, its frame trace (engine/core/frame_trace.h), holds
-// two and a half seconds of battle. The renderer's settings (Mesa's shader
+// four seconds of battle, printing the game's resident size then (VmRSS and
+// RssAnon of its /proc status, in MB). The renderer's settings (Mesa's shader
 // cache) come from the environment. Status 0 when the trace is complete,
 // 1 with the reason on standard error otherwise.
 #include <cstdio>
@@ -16,10 +17,27 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/types.h>
 
 #include "game/flow/run_state.h"
 #include "tests/support/data_set.h"
 #include "tests/support/game_program.h"
+
+namespace {
+
+// "VmRSS: ... RssAnon: ..." of the process's status, in MB.
+void PrintResidentSize(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string field;
+    double kilobytes = 0.0, resident = 0.0, anonymous = 0.0;
+    while (status >> field) {
+        if (field == "VmRSS:" && status >> kilobytes) resident = kilobytes / 1024.0;
+        if (field == "RssAnon:" && status >> kilobytes) anonymous = kilobytes / 1024.0;
+    }
+    std::printf("resident_mb %.1f anonymous_mb %.1f\n", resident, anonymous);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
@@ -53,12 +71,13 @@ int main(int argc, char** argv) {
                             folder.file("game.txt"));
     const std::string fault = test::PlayIntoVersus(session, program, game, stage);
     const bool traced = fault.empty() && test::WaitForGame(game, [&] {
-        return test::SceneTimeUs(test::ReadFrameTrace(trace), SCENE_BATTLE) >= 2'500'000;
+        return test::SceneTimeUs(test::ReadFrameTrace(trace), SCENE_BATTLE) >= 4'000'000;
     }, 120s);
     if (!traced) {
         std::fprintf(stderr, "battle_start: %s\n%s", fault.empty() ? "no battle in the trace" : fault.c_str(),
                      test::ReadTextFile(folder.file("game.txt")).c_str());
         return 1;
     }
+    PrintResidentSize(game.pid());
     return 0;
 }
