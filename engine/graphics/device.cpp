@@ -433,6 +433,12 @@ void PresentAgain() {
     if (state.d3dDevice) state.d3dDevice->Present();
 }
 
+void RehearseDrawing(int on) {
+    if (state.d3dDevice) state.d3dDevice->Rehearse(on != 0);
+}
+
+int PrepareRehearsedState() { return state.d3dDevice && state.d3dDevice->PrepareRehearsedState() ? 1 : 0; }
+
 int CheckAndSetShaderKey(uint32_t key) {
     if (key == state.currentShaderKey) return 1;
     state.currentShaderKey = key;

@@ -78,6 +78,8 @@ public:
     HRESULT DeleteVertexShader(uint32_t handle) override;
     HRESULT SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) override;
 
+    void Rehearse(bool on) override { rasterizer_->Rehearse(on); }
+    bool PrepareRehearsedState() override { return !lost_ && rasterizer_->PrepareRehearsedState(); }
     void LoseDevice() override { lost_ = true; }
 
     // Bookkeeping of the resources (they call these from their constructors
