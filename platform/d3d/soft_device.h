@@ -78,7 +78,10 @@ public:
     HRESULT DeleteVertexShader(uint32_t handle) override;
     HRESULT SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) override;
 
-    void Rehearse(bool on) override { rasterizer_->Rehearse(on); }
+    void Rehearse(bool on) override {
+        rehearsing_ = on;
+        rasterizer_->Rehearse(on);
+    }
     bool PrepareRehearsedState() override { return !lost_ && rasterizer_->PrepareRehearsedState(); }
     void LoseDevice() override { lost_ = true; }
 
@@ -109,6 +112,7 @@ private:
     D3DPRESENT_PARAMETERS parameters_;
     bool softwareProcessing_;
     bool lost_ = false;
+    bool rehearsing_ = false;
     bool inScene_ = false;
     int defaultPoolObjects_ = 0;
 

@@ -204,10 +204,14 @@ TEST_F(GLDeviceTest, RehearsedDrawsDrawNothingAndEachStateIsPreparedOnce) {
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     DrawScreenRect(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF0000FF);  // a second state
+    // A third, whose draw is culled whole: its state counts all the same.
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    DrawScreenRect(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF0000FF);
     device_->Rehearse(false);
-    EXPECT_TRUE(device_->PrepareRehearsedState());
-    EXPECT_TRUE(device_->PrepareRehearsedState());
+    for (int state = 0; state < 3; ++state) EXPECT_TRUE(device_->PrepareRehearsedState()) << state;
     EXPECT_FALSE(device_->PrepareRehearsedState());
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     auto pixels = ReadBackBuffer();
     EXPECT_EQ(pixels[0], 0x204060u);
     EXPECT_EQ(pixels[15 * 640 + 15], 0x204060u);
