@@ -43,6 +43,7 @@ struct DeviceState {
     void* backBufferBits;
     int backBufferPitch;
     uint32_t currentShaderKey;
+    int rehearsing;
 };
 
 // The module's state in one struct, which ResetGraphicsDeviceState replaces
@@ -434,8 +435,11 @@ void PresentAgain() {
 }
 
 void RehearseDrawing(int on) {
+    state.rehearsing = on != 0;
     if (state.d3dDevice) state.d3dDevice->Rehearse(on != 0);
 }
+
+int IsRehearsingDrawing() { return state.rehearsing; }
 
 int PrepareRehearsedState() { return state.d3dDevice && state.d3dDevice->PrepareRehearsedState() ? 1 : 0; }
 

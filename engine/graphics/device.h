@@ -58,6 +58,9 @@ void PresentAgain();
 // picture's first drawing can be spread over frames ahead of it.
 void RehearseDrawing(int on);
 int PrepareRehearsedState();
+// 1 between RehearseDrawing(1) and RehearseDrawing(0): meshes out of view
+// are drawn then too, as the camera may bring them into view later.
+int IsRehearsingDrawing();
 // 1 when key equals the shader key set since the last BeginScene; otherwise
 // stores it and returns 0.
 int CheckAndSetShaderKey(uint32_t key);
