@@ -412,6 +412,15 @@ public:
     virtual HRESULT DeleteVertexShader(uint32_t handle) = 0;
     virtual HRESULT SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) = 0;
 
+    // Not Direct3D's: while rehearsing, draws are checked and their vertices
+    // processed, but nothing is drawn; the backend notes the states they use
+    // and makes what drawing in them needs (its shader programs) ahead of
+    // their first real use, a state a call of PrepareRehearsedState, which
+    // returns false when none was left (always, with a backend that makes
+    // nothing ahead).
+    virtual void Rehearse(bool on) = 0;
+    virtual bool PrepareRehearsedState() = 0;
+
     // Test hook: the device is lost until it is Reset with every default-pool
     // object released. Nothing else loses it: an OpenGL context keeps its
     // objects while its window is minimised or hidden.

@@ -43,6 +43,7 @@ struct DeviceState {
     void* backBufferBits;
     int backBufferPitch;
     uint32_t currentShaderKey;
+    int rehearsing;
 };
 
 // The module's state in one struct, which ResetGraphicsDeviceState replaces
@@ -432,6 +433,15 @@ void PresentFrame() {
 void PresentAgain() {
     if (state.d3dDevice) state.d3dDevice->Present();
 }
+
+void RehearseDrawing(int on) {
+    state.rehearsing = on != 0;
+    if (state.d3dDevice) state.d3dDevice->Rehearse(on != 0);
+}
+
+int IsRehearsingDrawing() { return state.rehearsing; }
+
+int PrepareRehearsedState() { return state.d3dDevice && state.d3dDevice->PrepareRehearsedState() ? 1 : 0; }
 
 int CheckAndSetShaderKey(uint32_t key) {
     if (key == state.currentShaderKey) return 1;

@@ -51,6 +51,16 @@ void PresentFrame();
 // window would otherwise show what it was left with). Call it only between
 // frames, when the back buffer holds the last presented picture.
 void PresentAgain();
+// Between RehearseDrawing(1) and RehearseDrawing(0) nothing is drawn: the
+// device notes the states the draws use, and each PrepareRehearsedState
+// makes what drawing in the next of them needs (the renderer's shader
+// programs), returning 0 when none was left; so that the cost of a
+// picture's first drawing can be spread over frames ahead of it.
+void RehearseDrawing(int on);
+int PrepareRehearsedState();
+// 1 between RehearseDrawing(1) and RehearseDrawing(0): meshes out of view
+// are drawn then too, as the camera may bring them into view later.
+int IsRehearsingDrawing();
 // 1 when key equals the shader key set since the last BeginScene; otherwise
 // stores it and returns 0.
 int CheckAndSetShaderKey(uint32_t key);

@@ -443,7 +443,7 @@ void Mesh::SetTransformConstants(const DrawMatrices& m) {
 bool Mesh::PrepareDraw() {
     gpu::Device* device = GetDevice();
     if (!enabled || !device || !vertexBuffer || !indexBuffer || !shader) return false;
-    if (culling && !IsVisible(worldBoxCorners, worldBoxPlanes)) return false;
+    if (culling && !IsRehearsingDrawing() && !IsVisible(worldBoxCorners, worldBoxPlanes)) return false;
     DrawMatrices m;
     m.world = world;
     if (modelDrawMode == 1) m.world.Multiply(modelDrawMatrix);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kStageArchive = "gf\\model.dat";
 constexpr const char* kStageXModel = "gf\\model2.dat";
+constexpr const char* kTerrainHeights = "03land";
 constexpr float kFramePlaneSize = 40.0f;
 
 bool ValidSide(int32_t side) { return side == 0 || side == 1; }
@@ -112,7 +113,7 @@ const StageRecipe& StageRecipeOf(int32_t stage) {
 // The terrain of stage 3 from the height image "03land", which is released
 // as soon as the terrain exists.
 Model* CreateStageTerrain(const StageModelRecipe& r) {
-    Surface* heights = CreateSurfaceFromArchive(kStageArchive, "03land", FORMAT_WIDEUSE, nullptr);
+    Surface* heights = CreateSurfaceFromArchive(kStageArchive, kTerrainHeights, FORMAT_WIDEUSE, nullptr);
     Model* model = CreateHeightFieldModel(heights, r.columns, r.x, r.z, r.y, static_cast<int32_t>(r.repeat), nullptr);
     heights->Release();
     return model;
@@ -140,14 +141,27 @@ void FinishStageModel(Model* model, uint32_t lightingMode, const float diffuse[4
     model->RebuildMeshShaders(Model::kAll);
 }
 
-void LoadStageModel(const StageModelRecipe& r) {
-    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Texture* texture = CreateTextureFromArchive(kStageArchive, r.key, 1, nullptr);
-    stageTextures.push_back(texture);
-    Model* model = CreateStageShape(r);
-    model->SetTexture(0, texture, Model::kAll, Model::kAll);
-    FinishStageModel(model, LIGHTING_NONE, kWhite, r.transformMode);
-    stageModels.push_back(model);
+// A stage model in two steps: its texture, then its shape wearing it.
+void AddStageModelStep(const StageModelRecipe& r, AssetLoadSteps& steps) {
+    steps.push_back([&r] { stageTextures.push_back(CreateTextureFromArchive(kStageArchive, r.key, 1, nullptr)); });
+    steps.push_back([&r] {
+        static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        Model* model = CreateStageShape(r);
+        model->SetTexture(0, stageTextures.back(), Model::kAll, Model::kAll);
+        FinishStageModel(model, LIGHTING_NONE, kWhite, r.transformMode);
+        stageModels.push_back(model);
+    });
+}
+
+// The stage archive's pictures a stage's models load, its terrain's heights
+// among them.
+std::vector<std::string> StagePictureKeys(const StageRecipe& recipe) {
+    std::vector<std::string> keys;
+    for (const StageModelRecipe& model : recipe.models) {
+        keys.emplace_back(model.key);
+        if (model.shape == StageShape::HeightField) keys.emplace_back(kTerrainHeights);
+    }
+    return keys;
 }
 
 // Stage 5's island from the X model file, lit by one dim bluish light; its
@@ -246,9 +260,13 @@ void LoadStageModels(int32_t stage) {
 
 void AddStageModelSteps(int32_t stage, AssetLoadSteps& steps) {
     if (stage < 0 || stage > 8) return;
+    const StageRecipe& recipe = StageRecipeOf(stage);
     steps.push_back(ReleaseBattleModels);
-    for (const StageModelRecipe& model : StageRecipeOf(stage).models) steps.push_back([&model] { LoadStageModel(model); });
+    // Unpacked on other threads while the models are made.
+    steps.push_back([&recipe] { PrefetchArchiveEntries(kStageArchive, StagePictureKeys(recipe)); });
+    for (const StageModelRecipe& model : recipe.models) AddStageModelStep(model, steps);
     if (stage == 5) steps.push_back(LoadStageXModel);
+    steps.push_back(EndArchivePrefetch);
 }
 
 void SetUpStageScene(int32_t stage) {

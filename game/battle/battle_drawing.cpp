@@ -169,6 +169,7 @@ void DrawBattlePartUnseen(int32_t stage, int32_t part) {
     SetRenderState(gpu::D3DRS_FOGENABLE, part == UNSEEN_STAGE ? 0 : 1);
     SetRenderState(gpu::D3DRS_ZWRITEENABLE, part == UNSEEN_STAGE ? 1 : 0);
     SetRenderState(gpu::D3DRS_ZENABLE, 0);
+    RehearseDrawing(1);
     if (BeginScene()) {
         if (part == UNSEEN_STAGE) DrawStageOnly(stage);
         if (part == UNSEEN_RIM) {
@@ -185,7 +186,7 @@ void DrawBattlePartUnseen(int32_t stage, int32_t part) {
         }
         EndScene();
     }
-    ClearDepth(1.0f);
+    RehearseDrawing(0);
     stageDrawingGlobals = animation;
     RestoreSentRenderStates(states);
 }

@@ -14,13 +14,12 @@ enum UnseenBattlePart : int32_t {
     UNSEEN_FIGHTER_1,  // each side's first frame plane
     UNSEEN_BATTLE_PARTS
 };
-// Draws one part of a battle's picture on `stage` with the states the
-// battle's frame draws it with, where no one sees it: into the back buffer
-// just shown, which the next picture clears, with the depth buffer cleared
-// after it and the render states and the scenery's animation put back as
-// they were. The renderer then makes what that drawing needs (its shader
-// programs) ahead of the battle's first frame; a part a frame spreads that
-// work.
+// Rehearses one part of a battle's picture on `stage` with the states the
+// battle's frame draws it with (RehearseDrawing): nothing is drawn, but the
+// states it uses are noted for PrepareRehearsedState to make ready ahead of
+// the battle's first frame. Its clears land in the back buffer just shown,
+// which the next picture clears; the render states and the scenery's
+// animation are put back as they were.
 void DrawBattlePartUnseen(int32_t stage, int32_t part);
 // Zooms and follows the fighters (frozen while paused) and applies the
 // orthographic camera that maps the world onto the screen like the sprites.

@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/core/resource.h"
 #include "engine/devices/network.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/archive_prefetch.h"
 #include "engine/graphics/texture.h"
 #include "game/arena/battle_assets.h"
@@ -320,13 +321,16 @@ void StartPreparingBattleAssets() { StartPreparing(ComingBattleKey()); }
 
 void ContinuePreparingBattleAssets(int64_t budgetUs) {
     if (budgetUs <= 0) return;
-    if (preparedAssets.loaded) {
-        if (preparedAssets.partsDrawn < UNSEEN_BATTLE_PARTS)
-            DrawBattlePartUnseen(preparedAssets.key.stage, preparedAssets.partsDrawn++);
-        return;
-    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(budgetUs);
-    while (RunPreparingStep() && std::chrono::steady_clock::now() < end) {
+    const auto inBudget = [end] { return std::chrono::steady_clock::now() < end; };
+    if (!preparedAssets.loaded) {
+        while (RunPreparingStep() && inBudget()) {
+        }
+    } else if (preparedAssets.partsDrawn < UNSEEN_BATTLE_PARTS) {
+        DrawBattlePartUnseen(preparedAssets.key.stage, preparedAssets.partsDrawn++);
+    } else {
+        while (PrepareRehearsedState() && inBudget()) {
+        }
     }
 }
 

@@ -93,9 +93,10 @@ void ReleaseBattleAssets();
 // its first frame and runs it a few steps a frame, each frame before its
 // picture is drawn, for about `budgetUs` of wall time (at least one step;
 // none with a budget of 0), so that no frame carries the whole load. Once
-// all is loaded, each later call draws one part of the battle's picture
-// unseen (DrawBattlePartUnseen), so that the renderer makes its programs
-// ahead of the battle. PrepareBattleAssets, on the screen's last frame,
+// all is loaded, each later call rehearses one part of the battle's picture
+// (DrawBattlePartUnseen), and then each makes the renderer ready for the
+// rehearsed states (their shader programs), at least one a call, for about
+// `budgetUs`: the battle's first frames then find them made. PrepareBattleAssets, on the screen's last frame,
 // runs what is left (all of it when nothing was started for that battle)
 // and draws nothing.
 void StartPreparingBattleAssets();

@@ -5,6 +5,7 @@
 #include "engine/core/fresh_state.h"
 #include "engine/core/log.h"
 #include "engine/core/resource.h"
+#include "engine/graphics/archive_prefetch.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/surface.h"
@@ -46,6 +47,10 @@ void InitVersus() {
     versusState = VERSUS_SHOWING;
     versusCounter = 0;
     versusLeave = 0;
+    // Unpacked on other threads while the textures are made.
+    PrefetchArchiveEntries(kSystemArchive, {FrameStripKey(players[1].characterId), FrameStripKey(players[0].characterId),
+                                            StandPictureKey(players[1].characterId),
+                                            StandPictureKey(players[0].characterId), "name_plate", "vs_font", "vs_bgp"});
     frameStrips[1] = LoadPicture(FrameStripKey(players[1].characterId));
     frameStrips[0] = LoadPicture(FrameStripKey(players[0].characterId));
     standPictures[1] = LoadPicture(StandPictureKey(players[1].characterId));
@@ -53,6 +58,7 @@ void InitVersus() {
     namePlates = LoadPicture("name_plate");
     versusMark = LoadPicture("vs_font");
     background = CreateSurfaceFromArchive(kSystemArchive, "vs_bgp", FORMAT_SCREEN, nullptr);
+    EndArchivePrefetch();
     PlayBgm(0);
     PlaySe(SE_VS);
     StartTransition(TRANSITION_FADE_IN);

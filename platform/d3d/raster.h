@@ -118,6 +118,13 @@ public:
     // Makes the backend's copy of a texture level current ahead of its
     // first draw; a backend that keeps none does nothing.
     virtual void PreLoad(SurfaceData&) {}
+    // While rehearsing, draws are not rasterised: the backend notes each
+    // distinct state they use, to make what drawing in it needs (shader
+    // programs, the driver's state-dependent code) later, a state a call of
+    // PrepareRehearsedState, which returns false when none was left. A
+    // backend that makes nothing ahead notes nothing.
+    virtual void Rehearse(bool) {}
+    virtual bool PrepareRehearsedState() { return false; }
     virtual uint32_t AvailableTextureMemory() = 0;
 };
 

@@ -594,6 +594,12 @@ HRESULT SoftDevice::ProcessAndDraw(D3DPRIMITIVETYPE type, uint32_t primitiveCoun
     }
     // A backend that draws nothing reads neither the vertices nor the indices.
     if (lost_ || !rasterizerDraws_) return D3D_OK;
+    // A rehearsed draw names its state whether or not any of it would show
+    // from where the camera is now.
+    if (rehearsing_) {
+        rasterizer_->Draw(MakeRasterState(), KindOf(type), nullptr, 0);
+        return D3D_OK;
+    }
     if (indices) {
         indexScratch_.resize(used);
         if (indices->indexSize == 4) RebaseIndices<uint32_t>(indices->bytes, used, indices->base, first, indexScratch_.data());

@@ -78,6 +78,11 @@ public:
     HRESULT DeleteVertexShader(uint32_t handle) override;
     HRESULT SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) override;
 
+    void Rehearse(bool on) override {
+        rehearsing_ = on;
+        rasterizer_->Rehearse(on);
+    }
+    bool PrepareRehearsedState() override { return !lost_ && rasterizer_->PrepareRehearsedState(); }
     void LoseDevice() override { lost_ = true; }
 
     // Bookkeeping of the resources (they call these from their constructors
@@ -107,6 +112,7 @@ private:
     D3DPRESENT_PARAMETERS parameters_;
     bool softwareProcessing_;
     bool lost_ = false;
+    bool rehearsing_ = false;
     bool inScene_ = false;
     int defaultPoolObjects_ = 0;
 

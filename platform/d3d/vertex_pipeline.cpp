@@ -434,6 +434,14 @@ void VertexProcessor::ProcessProgramOutput(const VertexProgramOutput& o, ClipVer
     SelectTexCoords(sets, kMaxTextureStages, out);
 }
 
+PrimitiveKind KindOf(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_POINTLIST: return PrimitiveKind::Points;
+    case D3DPT_LINELIST: case D3DPT_LINESTRIP: return PrimitiveKind::Lines;
+    default: return PrimitiveKind::Triangles;
+    }
+}
+
 PrimitiveKind AssemblePrimitives(D3DPRIMITIVETYPE type, uint32_t n, const uint32_t* indices,
                                  const ClipVertex* vertices, const D3DVIEWPORT8& viewport, uint32_t cullMode,
                                  std::vector<ScreenVertex>& out) {
@@ -445,16 +453,16 @@ PrimitiveKind AssemblePrimitives(D3DPRIMITIVETYPE type, uint32_t n, const uint32
             const bool inside = v.screen || (v.position[3] > kMinW && NearDistance(v) >= 0 && FarDistance(v) >= 0);
             if (inside) out.push_back(ToScreen(v, viewport));
         }
-        return PrimitiveKind::Points;
+        break;
     case D3DPT_LINELIST:
         for (uint32_t i = 0; i < n; ++i) EmitLine(at(2 * i), at(2 * i + 1), viewport, out);
-        return PrimitiveKind::Lines;
+        break;
     case D3DPT_LINESTRIP:
         for (uint32_t i = 0; i < n; ++i) EmitLine(at(i), at(i + 1), viewport, out);
-        return PrimitiveKind::Lines;
+        break;
     case D3DPT_TRIANGLELIST:
         for (uint32_t i = 0; i < n; ++i) EmitTriangle(at(3 * i), at(3 * i + 1), at(3 * i + 2), viewport, cullMode, out);
-        return PrimitiveKind::Triangles;
+        break;
     case D3DPT_TRIANGLESTRIP:
         // Odd triangles swap their last two vertices so every triangle keeps
         // the strip's winding and its first vertex (the flat-shading colour).
@@ -462,14 +470,14 @@ PrimitiveKind AssemblePrimitives(D3DPRIMITIVETYPE type, uint32_t n, const uint32
             if (i % 2 == 0) EmitTriangle(at(i), at(i + 1), at(i + 2), viewport, cullMode, out);
             else EmitTriangle(at(i), at(i + 2), at(i + 1), viewport, cullMode, out);
         }
-        return PrimitiveKind::Triangles;
+        break;
     case D3DPT_TRIANGLEFAN:
         // Rotated to (i+1, i+2, 0): same winding, and the flat colour is the
         // triangle's first outer vertex as in Direct3D.
         for (uint32_t i = 0; i < n; ++i) EmitTriangle(at(i + 1), at(i + 2), at(0), viewport, cullMode, out);
-        return PrimitiveKind::Triangles;
+        break;
     }
-    return PrimitiveKind::Triangles;
+    return KindOf(type);
 }
 
 }  // namespace gpu

@@ -79,10 +79,12 @@ float ComputeFog(uint32_t mode, float distance, float start, float end, float de
 // Reads Direct3D colour bytes (A8R8G8B8 in a u32) as r, g, b, a floats.
 void ColourToFloats(uint32_t colour, float out[4]);
 
+// The kind of primitive a Direct3D primitive type draws.
+PrimitiveKind KindOf(D3DPRIMITIVETYPE type);
 // Turns a Direct3D primitive stream into screen-space lists: triangles in
 // threes, lines in twos, points singly. `indices` null means sequential.
 // Clips against the near and far planes, applies the viewport and culls by
-// CULLMODE (screen y down: clockwise is the front).
+// CULLMODE (screen y down: clockwise is the front). Returns KindOf(type).
 PrimitiveKind AssemblePrimitives(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint32_t* indices,
                                  const ClipVertex* vertices, const D3DVIEWPORT8& viewport,
                                  uint32_t cullMode, std::vector<ScreenVertex>& out);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace gpu {
 
@@ -179,11 +181,13 @@ GLRasterizer::Objects& GLRasterizer::ObjectsOf(SurfaceData& surface) {
 void GLRasterizer::Forget(SurfaceData& surface) {
     // A held-back batch that uses the surface goes out first, while its
     // pixels are still there: its GL objects are made only when it does.
-    if (pending_) {
-        bool used = batch_.target == &surface || batch_.depth == &surface;
-        for (SurfaceData* t : batch_.textures) used = used || t == &surface;
-        if (used) Flush();
-    }
+    const auto uses = [&surface](const BatchKey& key) {
+        return key.target == &surface || key.depth == &surface ||
+               std::find(std::begin(key.textures), std::end(key.textures), &surface) != std::end(key.textures);
+    };
+    if (pending_ && uses(batch_)) Flush();
+    // A rehearsed state that needs the surface can no longer be drawn in.
+    std::erase_if(rehearsed_, uses);
     if (!surface.backendId) return;
     Objects* objects = reinterpret_cast<Objects*>(surface.backendId);
     if (objects->texture) glDeleteTextures(1, &objects->texture);
@@ -267,8 +271,7 @@ void GLRasterizer::BindTexture(int unit, SurfaceData& level, const uint32_t samp
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
 }
 
-void GLRasterizer::Draw(const RasterState& state, PrimitiveKind kind, const ScreenVertex* vertices, size_t count) {
-    if (!state.target) return;
+GLRasterizer::BatchKey GLRasterizer::MakeBatchKey(const RasterState& state, PrimitiveKind kind) {
     BatchKey key;
     std::memset(static_cast<void*>(&key), 0, sizeof key);  // padding too: batches compare bytes
     const uint32_t* rs = state.renderStates;
@@ -298,11 +301,44 @@ void GLRasterizer::Draw(const RasterState& state, PrimitiveKind kind, const Scre
     key.alphaRef = rs[D3DRS_ALPHAREF] & 0xFF;
     key.pointSize = rs[D3DRS_POINTSIZE];
     key.viewport = state.viewport;
+    return key;
+}
 
+void GLRasterizer::Draw(const RasterState& state, PrimitiveKind kind, const ScreenVertex* vertices, size_t count) {
+    if (!state.target) return;
+    const BatchKey key = MakeBatchKey(state, kind);
+    if (rehearsing_) {
+        const auto same = [&key](const BatchKey& noted) { return std::memcmp(&noted, &key, sizeof key) == 0; };
+        if (std::none_of(rehearsed_.begin(), rehearsed_.end(), same)) rehearsed_.push_back(key);
+        return;
+    }
     if (pending_ && std::memcmp(&key, &batch_, sizeof key) != 0) Flush();
     batch_ = key;
     pending_ = true;
     batchVertices_.insert(batchVertices_.end(), vertices, vertices + count);
+}
+
+void GLRasterizer::Rehearse(bool on) {
+    Flush();
+    rehearsing_ = on;
+}
+
+// llvmpipe builds a program's machine code for each combination of blend,
+// depth and sampler state on the first draw that uses it, which can take
+// tens of milliseconds: one state a call spreads that over frames. The
+// draw's three equal vertices lie beyond the far plane, so nothing is drawn.
+bool GLRasterizer::PrepareRehearsedState() {
+    if (rehearsed_.empty()) return false;
+    Flush();
+    const BatchKey key = rehearsed_.front();
+    rehearsed_.erase(rehearsed_.begin());
+    ScreenVertex hidden{};
+    hidden.z = 2.0f;
+    hidden.rhw = 1.0f;
+    batchVertices_.assign(3, hidden);
+    ApplyAndDraw(key);
+    batchVertices_.clear();
+    return true;
 }
 
 void GLRasterizer::Flush() {

@@ -32,6 +32,8 @@ public:
     bool CopyRect(SurfaceData& source, const RECT& rect, SurfaceData& destination, const POINT& point) override;
     void Forget(SurfaceData& surface) override;
     void PreLoad(SurfaceData& surface) override;
+    void Rehearse(bool on) override;
+    bool PrepareRehearsedState() override;
     uint32_t AvailableTextureMemory() override { return 256u << 20; }
 
 private:
@@ -48,6 +50,7 @@ private:
         uint32_t textureFactor, fogColour, alphaRef, pointSize;
         D3DVIEWPORT8 viewport;
     };
+    static BatchKey MakeBatchKey(const RasterState& state, PrimitiveKind kind);
     Objects& ObjectsOf(SurfaceData& surface);
     void Upload(SurfaceData& surface);
     void BindTarget(SurfaceData& target, SurfaceData* depth);
@@ -60,6 +63,8 @@ private:
     bool pending_ = false;
     BatchKey batch_{};
     std::vector<ScreenVertex> batchVertices_;
+    bool rehearsing_ = false;
+    std::vector<BatchKey> rehearsed_;  // distinct, in the order first drawn
 };
 
 }  // namespace gpu

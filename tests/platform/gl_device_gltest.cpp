@@ -78,6 +78,17 @@ protected:
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TexturedVertex)), D3D_OK);
     }
 
+    // A 1x1 texture of one texel.
+    Texture* MakeTexture(uint32_t texel) {
+        Texture* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memcpy(locked.pBits, &texel, 4);
+        texture->UnlockRect(0);
+        return texture;
+    }
+
     std::unique_ptr<platform::HiddenGLWindow> window_;
     Direct3D* d3d_ = nullptr;
     Device* device_ = nullptr;
@@ -166,22 +177,13 @@ TEST_F(GLDeviceTest, ReadingAfterPresentWaitsForTheFramesDrawing) {
 // batching: that draw keeps the released texture's picture, even when a new
 // texture takes the released one's place and is drawn with the same states.
 TEST_F(GLDeviceTest, DrawKeepsTheTextureReleasedBeforeItWentOut) {
-    auto makeTexture = [&](uint32_t texel) {
-        Texture* texture = nullptr;
-        EXPECT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        std::memcpy(locked.pBits, &texel, 4);
-        texture->UnlockRect(0);
-        return texture;
-    };
     device_->Clear(D3DCLEAR_TARGET, 0, 0.0f, 0);
-    Texture* red = makeTexture(0xFFFF0000);
+    Texture* red = MakeTexture(0xFFFF0000);
     device_->SetTexture(0, red);
     DrawTexturedRect(-0.5f, -0.5f, 9.5f, 9.5f);
     device_->SetTexture(0, nullptr);
     red->Release();
-    Texture* green = makeTexture(0xFF00FF00);
+    Texture* green = MakeTexture(0xFF00FF00);
     device_->SetTexture(0, green);
     DrawTexturedRect(19.5f, -0.5f, 29.5f, 9.5f);
     const auto pixels = ReadBackBuffer();
@@ -189,6 +191,52 @@ TEST_F(GLDeviceTest, DrawKeepsTheTextureReleasedBeforeItWentOut) {
     EXPECT_EQ(pixels[5 * 640 + 25], 0x00FF00u);
     device_->SetTexture(0, nullptr);
     green->Release();
+}
+
+// Rehearsed draws draw nothing, and each distinct state they use is made
+// ready once, again without drawing; drawing goes on as before afterwards.
+TEST_F(GLDeviceTest, RehearsedDrawsDrawNothingAndEachStateIsPreparedOnce) {
+    device_->Clear(D3DCLEAR_TARGET, 0xFF204060, 0.0f, 0);
+    device_->Rehearse(true);
+    DrawScreenRect(-0.5f, -0.5f, 639.5f, 479.5f, 0xFFFFFFFF);
+    DrawScreenRect(9.5f, 9.5f, 19.5f, 19.5f, 0xFFFF0000);  // the same state
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    DrawScreenRect(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF0000FF);  // a second state
+    // A third, whose draw is culled whole: its state counts all the same.
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    DrawScreenRect(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF0000FF);
+    device_->Rehearse(false);
+    for (int state = 0; state < 3; ++state) EXPECT_TRUE(device_->PrepareRehearsedState()) << state;
+    EXPECT_FALSE(device_->PrepareRehearsedState());
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    auto pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[0], 0x204060u);
+    EXPECT_EQ(pixels[15 * 640 + 15], 0x204060u);
+    EXPECT_EQ(pixels[640 * 480 - 1], 0x204060u);
+    DrawScreenRect(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF000001);
+    pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels[640 * 240 + 320], 0x204061u);
+}
+
+// A state rehearsed with a texture released before it was prepared is
+// dropped: nothing is left to draw it with.
+TEST_F(GLDeviceTest, RehearsedStateOfAReleasedTextureIsDropped) {
+    Texture* texture = MakeTexture(0xFFFF0000);
+    device_->SetTexture(0, texture);
+    device_->Rehearse(true);
+    DrawTexturedRect(-0.5f, -0.5f, 9.5f, 9.5f);
+    device_->Rehearse(false);
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+    EXPECT_FALSE(device_->PrepareRehearsedState());
+    device_->Rehearse(true);
+    DrawScreenRect(-0.5f, -0.5f, 9.5f, 9.5f, 0xFFFF0000);
+    device_->Rehearse(false);
+    EXPECT_TRUE(device_->PrepareRehearsedState());
+    EXPECT_FALSE(device_->PrepareRehearsedState());
 }
 
 // Transformed triangles through the CPU pipeline: a directional light, linear

@@ -198,9 +198,16 @@ TEST_F(MeshTest, DrawCullsSharesTheShaderKeyAndSkipsDepthTextures) {
     model->Update(0);
     model->Draw();
     EXPECT_EQ(primitives(), 4);
-    model->SetMeshCulling(0, Model::kAll);
+    // A rehearsal draws it all the same: the camera may turn to it later.
+    RehearseDrawing(1);
+    model->Draw();
+    RehearseDrawing(0);
+    EXPECT_EQ(primitives(), 6);
     model->Draw();
     EXPECT_EQ(primitives(), 6);
+    model->SetMeshCulling(0, Model::kAll);
+    model->Draw();
+    EXPECT_EQ(primitives(), 8);
 
     // A draw with its own vertex format forgets the key: the next mesh sets its shader again.
     device->ClearCalls();

@@ -1,6 +1,6 @@
 // The versus screen loads the coming battle a few pictures and models a
-// frame while it shows, and once all is loaded draws the parts of the
-// battle's picture where nobody sees it, so that the renderer makes its programs early. What
+// frame while it shows, and once all is loaded rehearses the parts of the
+// battle's picture, so that the renderer makes its programs early. What
 // it shows must not change for that: every picture of the screen, and the
 // battle's first pictures after it, are the same, pixel for pixel, as when
 // the whole load is left to the screen's last frame.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/device.h"
 #include "game/arena/battle_state.h"
 #include "game/arena/player_record.h"
 #include "game/battle/battle_scene.h"
@@ -32,7 +33,8 @@ void WriteGameData(const std::string& folder) {
 struct Shown {
     std::vector<Pixels> versus, battle;  // a picture a frame
     int loadedAt = -1;                   // the versus frame after which all was loaded
-    int drawnAt = -1;                    // and the battle's picture drawn unseen
+    int drawnAt = -1;                    // and the battle's picture rehearsed
+    bool statesLeft = false;             // rehearsed states not prepared when the battle started
 };
 
 Shown Play(int32_t stage, int64_t budgetUs) {
@@ -54,6 +56,7 @@ Shown Play(int32_t stage, int64_t budgetUs) {
         if (shown.loadedAt < 0 && prepared.loaded) shown.loadedAt = frame;
         if (shown.drawnAt < 0 && prepared.partsDrawn == UNSEEN_BATTLE_PARTS) shown.drawnAt = frame;
     }
+    shown.statesLeft = PrepareRehearsedState() != 0;
     for (int frame = 0; frame < 30; ++frame) {
         harness.RunFrames(1);
         shown.battle.push_back(test::ReadEngineBackBuffer());
@@ -73,6 +76,8 @@ TEST(VersusLoading, ShowsThePicturesItShowsWhenTheLoadIsLeftToItsLastFrame) {
         EXPECT_GT(paced.drawnAt, paced.loadedAt);
         EXPECT_LT(paced.drawnAt, static_cast<int>(paced.versus.size()) - 1);
         EXPECT_EQ(atOnce.drawnAt, -1);
+        // What the rehearsal noted was made ready while the screen showed.
+        EXPECT_FALSE(paced.statesLeft);
         ASSERT_EQ(atOnce.versus.size(), paced.versus.size());
         for (size_t i = 0; i < paced.versus.size(); ++i) {
             ASSERT_EQ(atOnce.versus[i], paced.versus[i]) << "versus frame " << i;
