@@ -561,6 +561,8 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
 
     // The battle's start waits for the peer's start packet.
     ASSERT_TRUE(WaitUntil(*game, [&] { return sceneIs(SCENE_BATTLE); }, kReach)) << said();
+    ASSERT_EQ(read(test::kNetConnected) & 0xFF, 1) << "the peer was given up before the battle; pictures again "
+                                                   << read(test::kPicturesAgain);
     ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
     if (HasFatalFailure()) return;
     const test::GameGlobal battleFrame = test::FieldOf("battleGlobals", battleGlobals, battleGlobals.battleFrame);
