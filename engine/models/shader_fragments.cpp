@@ -257,7 +257,7 @@ uint32_t WritePart(char* out, uint32_t size, const std::vector<Fragment>& table,
     std::memset(out, 0, size);
     const std::string_view text = FindPart(table, word);
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(text.size(), size - 1));
-    std::memcpy(out, text.data(), count);
+    if (count > 0) std::memcpy(out, text.data(), count);  // an absent part's view has no data at all
     return count;
 }
 
