@@ -29,6 +29,7 @@
 #include "game/arena/battle_state.h"
 #include "game/flow/input_words.h"
 #include "game/flow/save_files.h"
+#include "game/net/net_exchange_state.h"
 #include "game/screens/select_screen.h"
 #include "game/screens/title_menu.h"
 #include "game/screens/versus_screen.h"
@@ -540,9 +541,21 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
         const int32_t& cursor = selectScreenGlobals.selectScreen.cursor[side];
         return read(test::FieldOf("selectScreenGlobals", selectScreenGlobals, cursor)) >= SELECT_DECIDED_OFFSET;
     };
-    // Each word of the peer's lets the screen run one more period.
+    // Each word of the peer's lets the screen run one more period. The peer
+    // says one word as each period begins, as a real peer does: words sent
+    // ahead of the game would queue in its socket, and a full queue drops
+    // what comes next (the start packet below).
+    const test::GameGlobal selectPeriod = test::FieldOf("netExchangeGlobals", netExchangeGlobals, netSelectPeriod);
+    int32_t answered = -1;
+    const auto answerPeriod = [&](uint16_t word) {
+        const int32_t period = read(selectPeriod) & 0xFFFF;
+        if (period == answered) return false;
+        answered = period;
+        stage.peer.Send(kSelectWord, word);
+        return true;
+    };
     stage.session.keys().Press(test::XK_z, true);
-    const bool hereDecided = WaitUntil(*game, [&] { stage.peer.Send(kSelectWord); return decided(0); }, kReach);
+    const bool hereDecided = WaitUntil(*game, [&] { answerPeriod(0); return decided(0); }, kReach);
     stage.session.keys().Press(test::XK_z, false);
     ASSERT_TRUE(hereDecided) << said();
     // The peer decides its character, then the stage: Z pressed in every
@@ -552,8 +565,7 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
     ASSERT_TRUE(WaitUntil(
         *game,
         [&] {
-            press = !press;
-            stage.peer.Send(kSelectWord, press ? INPUT_Z : 0);
+            if (answerPeriod(press ? 0 : INPUT_Z)) press = !press;
             return !sceneIs(SCENE_SELECT);
         },
         kReach))
