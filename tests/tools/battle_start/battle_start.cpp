@@ -6,17 +6,19 @@
 // runs GAME_PROGRAM (any build that writes the frame trace) in a fresh
 // folder with the data set the build writes and a save that opens stage 8,
 // on an X server of its own, plays from the title through the select screen
-// (stage STAGE: 1..5 or 8) and the versus screen into the battle, and stops
-// the game once TRACE, its frame trace (engine/core/frame_trace.h), holds
-// four seconds of battle, printing the game's resident size then (VmRSS and
-// RssAnon of its /proc status, in MB). The renderer's settings (Mesa's shader
-// cache) come from the environment. Status 0 when the trace is complete,
-// 1 with the reason on standard error otherwise.
+// (stage STAGE: 1..5 or 8) and the versus screen into the battle, and once
+// TRACE, its frame trace (engine/core/frame_trace.h), holds four seconds of
+// battle prints the game's resident size (VmRSS and RssAnon of its /proc
+// status, in MB) and ends the game as a player does. The renderer's settings
+// (Mesa's shader cache) come from the environment. Status 0 when the trace is
+// complete and the game ended with status 0, 1 with the reason on standard
+// error otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <signal.h>
 #include <sys/types.h>
 
 #include "game/flow/run_state.h"
@@ -79,5 +81,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrintResidentSize(game.pid());
+    // The game is ended as a player ends it, so that the renderer writes the
+    // shaders it compiled into its cache on the way out, as it would for them.
+    int status = 0;
+    kill(game.pid(), SIGTERM);
+    if (!game.WaitForExit(60s, &status) || status != 0) {
+        std::fprintf(stderr, "battle_start: the game did not end with status 0 on SIGTERM\n");
+        return 1;
+    }
     return 0;
 }
