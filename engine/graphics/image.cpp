@@ -167,7 +167,7 @@ int DibPitchAlignment(int bitCount) {
 
 }  // namespace
 
-bool ImageWritesSurfaceFormat(uint32_t format) { return RowWriterFor(format) != nullptr; }
+uint32_t LockToCopyInto(uint32_t format) { return RowWriterFor(format) ? gpu::D3DLOCK_DISCARD : 0; }
 
 int Dither5(int c, int x, int y) { return c * 249 / 256 + M5[y & 3][x & 3]; }
 int Dither4(int c, int x, int y) { return c * 242 / 256 + M4[y & 3][x & 3]; }

@@ -33,8 +33,9 @@ enum ImageSurfaceFormat : uint32_t {
 int Dither5(int c, int x, int y);
 int Dither4(int c, int x, int y);
 
-// Whether Image::CopyToSurface writes surfaces of `format`, every byte.
-bool ImageWritesSurfaceFormat(uint32_t format);
+// The flags of a lock whose surface Image::CopyToSurface fills: where it
+// writes every byte of `format`, the surface need not be cleared first.
+uint32_t LockToCopyInto(uint32_t format);
 
 // Converts width x height pixels channel by channel from one pixel format to
 // another (formats 4-7 count as 0-3); dst holds GetDataSize(.., to) bytes.

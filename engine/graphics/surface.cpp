@@ -186,8 +186,7 @@ Surface* CreateSurfaceFromArchive(const char* archive, const char* key, int form
         } else {
             ReportProgress(progress);
             D3DLOCKED_RECT rect{};
-            const uint32_t flags = ImageWritesSurfaceFormat(s->format) ? gpu::D3DLOCK_DISCARD : 0;
-            if (Failed(s->surface->LockRect(&rect, nullptr, flags))) {
+            if (Failed(s->surface->LockRect(&rect, nullptr, LockToCopyInto(s->format)))) {
                 WriteLog("Can't lock surface\n");
             } else {
                 image->CopyToSurface(rect.pBits, rect.Pitch, s->format, progress);

@@ -93,10 +93,6 @@ void FinishCreation(Texture* t, ProgressCallback progress) {
     t->invImageHeight = 1.0f / t->imageHeight;
 }
 
-// The flags of a lock that CopyToSurface fills: a surface of a format it
-// writes need not be cleared first.
-uint32_t LockToWrite(D3DFORMAT format) { return ImageWritesSurfaceFormat(format) ? gpu::D3DLOCK_DISCARD : 0; }
-
 // A texture without a picture: size and format as the device made it, a
 // zeroed backup.
 void FinishEmptyTexture(::Texture* t, ProgressCallback progress) {
@@ -129,7 +125,7 @@ void LoadIntoBackup(Texture* t, Image* image, ProgressCallback progress) {
         return;
     }
     D3DLOCKED_RECT locked{};
-    if (Failed(t->backup->LockRect(0, &locked, nullptr, LockToWrite(t->format)))) {
+    if (Failed(t->backup->LockRect(0, &locked, nullptr, LockToCopyInto(t->format)))) {
         WriteLogText("エラー : テクスチャサーフェイスのロックに失敗\n");
         return;
     }
@@ -167,7 +163,7 @@ void LoadThroughImageSurface(Texture* t, int alpha, Image* image, ProgressCallba
     ReportProgress(progress);
     D3DLOCKED_RECT locked{};
     bool filled = false;
-    if (Failed(surface->LockRect(&locked, nullptr, LockToWrite(t->format)))) {
+    if (Failed(surface->LockRect(&locked, nullptr, LockToCopyInto(t->format)))) {
         WriteLogText("エラー : サーフェイスのロックに失敗\n");
     } else {
         ReportProgress(progress);

@@ -4,6 +4,11 @@
 #include "game/flow/replay_file.h"
 #include "game/net/net_battle.h"
 
+void ApplyCountdownMask(int32_t startCountdown, InputWord* word) {
+    if (startCountdown > 100) *word = 0;
+    else if (startCountdown > 0) *word &= INPUT_COUNTDOWN_MASK;
+}
+
 void SyncPlayerInput(int side, const SyncFrame& frame, SyncPlayerRecord& record) {
     const int32_t interval = static_cast<int32_t>(netSendInterval);
     if (frame.networkMatch && netConnected && frame.battleFrame % interval == interval - 1) {
@@ -15,12 +20,12 @@ void SyncPlayerInput(int side, const SyncFrame& frame, SyncPlayerRecord& record)
         else RecordReplayInput(side, word);
     }
     InputWord& pad = *record.padInput;
-    if (frame.startCountdown > 100 || frame.battleOver) {
+    if (frame.battleOver) {
         word = 0;
         pad = 0;
-    } else if (frame.startCountdown > 0) {
-        word &= INPUT_COUNTDOWN_MASK;
-        pad &= INPUT_COUNTDOWN_MASK;
+    } else {
+        ApplyCountdownMask(frame.startCountdown, &word);
+        ApplyCountdownMask(frame.startCountdown, &pad);
     }
     UpdateButtonStates(&word, buttonStates[side]);
     UpdateButtonStates(&pad, record.buttons);

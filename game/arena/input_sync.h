@@ -23,6 +23,10 @@ struct SyncPlayerRecord {
     int32_t* buttons;      // the ButtonStates of the live pad word
 };
 
+// Above 100 of the start countdown no input passes; below it only the arrows
+// and V.
+void ApplyCountdownMask(int32_t startCountdown, InputWord* word);
+
 // The final word of one side for the frame, called for side 0 and then side 1
 // (also on paused frames): the network exchange, then recording or playback
 // (unpaused frames only), the start-countdown and battle-over masks, and both

@@ -5,6 +5,7 @@
 #include "engine/core/fresh_state.h"
 #include "engine/devices/network.h"
 #include "game/arena/battle_state.h"
+#include "game/arena/input_sync.h"
 #include "game/flow/replay_file.h"
 #include "game/flow/run_state.h"
 #include "game/net/net_exchange.h"
@@ -50,16 +51,9 @@ void ResetPlayerForBattle(int side) {
 
 namespace {
 
-// Above 100 of the start countdown no input passes; below it only the arrows
-// and V.
-void ApplyCountdownMasks(InputWord* word) {
-    if (startCountdown > 100) *word = 0;
-    else if (startCountdown > 0) *word &= INPUT_COUNTDOWN_MASK;
-}
-
 void ReadPadInput(int side) {
     ReadInputWord(side, &inputWords[side]);
-    ApplyCountdownMasks(&inputWords[side]);
+    ApplyCountdownMask(startCountdown, &inputWords[side]);
 }
 
 // Network play: the local side samples pad 0 (whichever side it plays) every
@@ -69,7 +63,7 @@ void SampleNetworkInput(int side) {
     if (static_cast<uint32_t>(battleFrame) % netSendInterval != 0) return;
     PlayerRecord& p = players[side];
     ReadInputWord(0, &p.netInput);
-    ApplyCountdownMasks(&p.netInput);
+    ApplyCountdownMask(startCountdown, &p.netInput);
     SendInputSample(battleFrame, p.netInput);
 }
 
