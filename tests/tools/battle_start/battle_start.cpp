@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrintResidentSize(game.pid());
-    // The game is ended as a player ends it, so that the renderer writes the
-    // shaders it compiled into its cache on the way out, as it would for them.
+    // SIGTERM, which the game takes as a quit as it takes Escape or the close
+    // box: on the way out the renderer writes the shaders it compiled into
+    // its cache, as it does for a player.
     int status = 0;
     kill(game.pid(), SIGTERM);
     if (!game.WaitForExit(60s, &status) || status != 0) {
