@@ -345,6 +345,11 @@ using VertexProgramCompiler = VertexProgram* (*)(const uint32_t* tokens);
 void SetVertexProgramCompiler(VertexProgramCompiler compiler);
 VertexProgramCompiler GetVertexProgramCompiler();
 
+// What a call of PrepareRehearsedState did: prepared the next state noted,
+// found none left, or found the next still being made ahead on another
+// thread (call again later).
+enum class RehearsedState { Prepared, NoneLeft, NotYet };
+
 class Device : public Unknown {
 public:
     virtual HRESULT TestCooperativeLevel() = 0;
@@ -415,11 +420,10 @@ public:
     // Not Direct3D's: while rehearsing, draws are checked and their vertices
     // processed, but nothing is drawn; the backend notes the states they use
     // and makes what drawing in them needs (its shader programs) ahead of
-    // their first real use, a state a call of PrepareRehearsedState, which
-    // returns false when none was left (always, with a backend that makes
-    // nothing ahead).
+    // their first real use, a state a call of PrepareRehearsedState (none is
+    // ever left with a backend that makes nothing ahead).
     virtual void Rehearse(bool on) = 0;
-    virtual bool PrepareRehearsedState() = 0;
+    virtual RehearsedState PrepareRehearsedState() = 0;
 
     // Test hook: the device is lost until it is Reset with every default-pool
     // object released. Nothing else loses it: an OpenGL context keeps its

@@ -1,5 +1,7 @@
 #include "game/battle/battle_scene.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -329,7 +331,7 @@ void ContinuePreparingBattleAssets(int64_t budgetUs) {
     } else if (preparedAssets.partsDrawn < UNSEEN_BATTLE_PARTS) {
         DrawBattlePartUnseen(preparedAssets.key.stage, preparedAssets.partsDrawn++);
     } else {
-        while (PrepareRehearsedState() && inBudget()) {
+        while (PrepareRehearsedState() == REHEARSED_PREPARED && inBudget()) {
         }
     }
 }
@@ -381,6 +383,10 @@ void InitBattle() {
     const BattleAssetKey key = ComingBattleKey();
     if (!preparedAssets.loaded || !(preparedAssets.key == key)) LoadBattleAssets(key);
     preparedAssets = {};
+    // What the load unpacked and the renderer compiled on the way is freed by
+    // now: its pages go back to the system instead of staying in the heap
+    // through the battle.
+    malloc_trim(0);
     cameraX = cameraY = viewHeight = viewWidth = 0.0f;
     SetUpStageScene(stageNumber);
     EmptyBattleObjectLists();

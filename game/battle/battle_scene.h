@@ -95,8 +95,9 @@ void ReleaseBattleAssets();
 // none with a budget of 0), so that no frame carries the whole load. Once
 // all is loaded, each later call rehearses one part of the battle's picture
 // (DrawBattlePartUnseen), and then each makes the renderer ready for the
-// rehearsed states (their shader programs), at least one a call, for about
-// `budgetUs`: the battle's first frames then find them made. PrepareBattleAssets, on the screen's last frame,
+// rehearsed states (their shader programs), for about `budgetUs`, as far as
+// the renderer's own thread has made them ahead: the battle's first frames
+// then find them made. PrepareBattleAssets, on the screen's last frame,
 // runs what is left (all of it when nothing was started for that battle)
 // and draws nothing.
 void StartPreparingBattleAssets();

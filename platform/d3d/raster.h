@@ -121,10 +121,10 @@ public:
     // While rehearsing, draws are not rasterised: the backend notes each
     // distinct state they use, to make what drawing in it needs (shader
     // programs, the driver's state-dependent code) later, a state a call of
-    // PrepareRehearsedState, which returns false when none was left. A
-    // backend that makes nothing ahead notes nothing.
+    // PrepareRehearsedState. A backend that makes nothing ahead notes
+    // nothing.
     virtual void Rehearse(bool) {}
-    virtual bool PrepareRehearsedState() { return false; }
+    virtual RehearsedState PrepareRehearsedState() { return RehearsedState::NoneLeft; }
     virtual uint32_t AvailableTextureMemory() = 0;
 };
 

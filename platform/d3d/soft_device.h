@@ -82,7 +82,9 @@ public:
         rehearsing_ = on;
         rasterizer_->Rehearse(on);
     }
-    bool PrepareRehearsedState() override { return !lost_ && rasterizer_->PrepareRehearsedState(); }
+    RehearsedState PrepareRehearsedState() override {
+        return lost_ ? RehearsedState::NoneLeft : rasterizer_->PrepareRehearsedState();
+    }
     void LoseDevice() override { lost_ = true; }
 
     // Bookkeeping of the resources (they call these from their constructors

@@ -12,6 +12,12 @@
 
 namespace gpu {
 
+// A draw's own state that the driver compiles into a program's machine code
+// though the sources do not depend on it: the target's and depth buffer's
+// formats, depth test and blend, and each stage's texture format, powers of
+// two and sampler.
+using DrawState = std::array<uint32_t, 10 + 3 * kMaxTextureStages>;
+
 // What selects a program. Stages after the first disabled one are zeroed.
 struct ProgramKey {
     struct Stage {
@@ -21,6 +27,8 @@ struct ProgramKey {
     std::array<Stage, kMaxTextureStages> stages{};
     uint32_t alphaFunc = D3DCMP_ALWAYS;  // ALWAYS when the alpha test is off
     uint32_t flat = 0, specular = 0, fog = 0;
+    // One program per draw state (see ProgramCache).
+    DrawState drawState{};
     bool operator<(const ProgramKey& other) const;
 };
 
@@ -33,6 +41,12 @@ struct Program {
 std::string VertexSource(const ProgramKey& key);
 std::string FragmentSource(const ProgramKey& key);
 
+// Mesa's llvmpipe (22.3) keys a state's machine code in its shader cache by
+// the program as the compiles for its earlier states left it: the same code
+// is cached under one key when the state is its program's first and under
+// another when it follows one, so that another context, or a later run,
+// meeting the states in another order compiles again what the cache holds.
+// A program per drawState keeps each state's code its program's first.
 class ProgramCache {
 public:
     ~ProgramCache();

@@ -5,9 +5,16 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <iterator>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace gpu {
@@ -130,6 +137,8 @@ ProgramKey MakeProgramKey(const RasterState& state, PrimitiveKind) {
     return key;
 }
 
+uint32_t IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0 ? 1 : 0; }
+
 }  // namespace
 
 // The GL objects behind one surface.
@@ -140,8 +149,139 @@ struct GLRasterizer::Objects {
 };
 
 GLContext::~GLContext() {
+    if (helperWindow) SDL_DestroyWindow(helperWindow);
     if (context) SDL_GL_DeleteContext(context);
 }
+
+// Draws rehearsed states unseen, on a thread and a context of its own (one
+// that shares nothing with the game's, so that no object of the driver's is
+// used by two threads). llvmpipe compiles a state's machine code on the
+// first draw in it, in tens of milliseconds, and keeps the code in its
+// shader cache, where the game's context then finds it: there the state's
+// first draw costs a few.
+class GLRasterizer::Precompiler {
+public:
+    explicit Precompiler(std::shared_ptr<GLContext> context)
+        : context_(std::move(context)), thread_([this] { Run(); }) {}
+    ~Precompiler() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    // Queues a state to draw; returns its ticket.
+    uint64_t Add(const BatchKey& key) {
+        Job job{key, {}};
+        for (SurfaceData** surface : {&job.key.target, &job.key.depth}) Mirror(job, *surface);
+        for (SurfaceData*& texture : job.key.textures) Mirror(job, texture);
+        std::lock_guard lock(mutex_);
+        if (!stop_) jobs_.push_back(std::move(job));
+        wake_.notify_one();
+        return queued_++;
+    }
+    // True once the state of the ticket is drawn, or will never be (the
+    // helper context could not be used).
+    bool Done(uint64_t ticket) const { return done_.load(std::memory_order_acquire) > ticket; }
+
+private:
+    struct Job {
+        BatchKey key;
+        std::vector<std::pair<const SurfaceData*, std::unique_ptr<SurfaceData>>> mirrors;
+    };
+
+    // A side of a mirror: the driver's code depends only on whether a side
+    // is a power of two, and small sides cost the thread little memory.
+    static uint32_t MirrorSide(uint32_t side) { return side <= 2 ? side : IsPowerOfTwo(side) ? 2 : 3; }
+
+    // The thread draws into surfaces of its own, alike in all that selects
+    // the machine code (kind, format, sides' powers of two).
+    static void Mirror(Job& job, SurfaceData*& surface) {
+        if (!surface) return;
+        for (const auto& [original, mirror] : job.mirrors) {
+            if (original == surface) {
+                surface = mirror.get();
+                return;
+            }
+        }
+        auto mirror = std::make_unique<SurfaceData>();
+        mirror->kind = surface->kind;
+        mirror->format = surface->format;
+        mirror->pool = surface->pool;
+        mirror->usage = surface->usage;
+        mirror->width = MirrorSide(surface->width);
+        mirror->height = MirrorSide(surface->height);
+        mirror->pitch = surface->width ? surface->pitch / surface->width * mirror->width : 0;
+        job.mirrors.emplace_back(surface, std::move(mirror));
+        surface = job.mirrors.back().second.get();
+    }
+
+    // Waits for the next job; false when stopped. `more` says whether others wait.
+    bool Take(Job& job, bool& more) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return false;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        more = !jobs_.empty();
+        return true;
+    }
+
+    // Draws each job as it comes. The context, and the drawer with its
+    // programs and the driver's code for them, live only while jobs wait.
+    void Run() {
+        Job job;
+        bool more = false;
+        while (Take(job, more)) {
+            if (!drawer_ && !Begin()) {
+                GiveUp();
+                return;
+            }
+            drawer_->DrawUnseen(job.key);
+            for (auto& mirror : job.mirrors) drawer_->Forget(*mirror.second);
+            done_.fetch_add(1, std::memory_order_release);
+            if (!more) End();
+        }
+        End();
+    }
+
+    bool Begin() {
+        helper_ = SDL_GL_CreateContext(context_->helperWindow);
+        if (!helper_) return false;
+        drawer_ = std::make_unique<GLRasterizer>(std::make_shared<GLContext>());
+        return true;
+    }
+
+    void End() {
+        if (!helper_) return;
+        drawer_.reset();
+        SDL_GL_MakeCurrent(context_->helperWindow, nullptr);
+        SDL_GL_DeleteContext(helper_);
+        helper_ = nullptr;
+    }
+
+    // Without a context every state counts as drawn: the game's context
+    // compiles them itself.
+    void GiveUp() {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        jobs_.clear();
+        done_.store(std::numeric_limits<uint64_t>::max(), std::memory_order_release);
+    }
+
+    std::shared_ptr<GLContext> context_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stop_ = false;
+    uint64_t queued_ = 0;  // the main thread's alone
+    std::atomic<uint64_t> done_{0};
+    SDL_GLContext helper_ = nullptr;  // the thread's alone, like the drawer
+    std::unique_ptr<GLRasterizer> drawer_;
+    std::thread thread_;  // last: it starts running at construction
+};
 
 GLRasterizer::GLRasterizer(std::shared_ptr<GLContext> context) : context_(std::move(context)) {
     glGenVertexArrays(1, &vertexArray_);
@@ -166,9 +306,11 @@ GLRasterizer::GLRasterizer(std::shared_ptr<GLContext> context) : context_(std::m
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex, as Direct3D does
     glEnable(GL_SCISSOR_TEST);
+    if (context_->helperWindow) precompiler_ = std::make_unique<Precompiler>(context_);
 }
 
 GLRasterizer::~GLRasterizer() {
+    precompiler_.reset();
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteVertexArrays(1, &vertexArray_);
 }
@@ -187,7 +329,7 @@ void GLRasterizer::Forget(SurfaceData& surface) {
     };
     if (pending_ && uses(batch_)) Flush();
     // A rehearsed state that needs the surface can no longer be drawn in.
-    std::erase_if(rehearsed_, uses);
+    std::erase_if(rehearsed_, [&uses](const Rehearsed& noted) { return uses(noted.key); });
     if (!surface.backendId) return;
     Objects* objects = reinterpret_cast<Objects*>(surface.backendId);
     if (objects->texture) glDeleteTextures(1, &objects->texture);
@@ -271,6 +413,32 @@ void GLRasterizer::BindTexture(int unit, SurfaceData& level, const uint32_t samp
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
 }
 
+// What of a batch the driver compiles into its program's machine code: the
+// formats, depth and blend, each stage's texture (format, powers of two) and
+// sampler; the rest of the state is uniforms.
+DrawState GLRasterizer::DrawStateOf(const BatchKey& key) {
+    DrawState s{};
+    s[0] = key.target->format;
+    s[1] = key.depth ? static_cast<uint32_t>(key.depth->format) : 0;
+    s[2] = key.zEnable;
+    s[3] = key.zEnable ? key.zWrite : 0;
+    s[4] = key.zEnable ? key.zFunc : 0;
+    s[5] = key.blend;
+    s[6] = key.blend ? key.srcBlend : 0;
+    s[7] = key.blend ? key.destBlend : 0;
+    s[8] = key.blend ? key.blendOp : 0;
+    s[9] = key.colourWrite;
+    for (int i = 0; i < kMaxTextureStages; ++i) {
+        const SurfaceData* texture = key.textures[i];
+        if (!texture) continue;
+        const uint32_t* sampler = key.sampler[i];
+        s[10 + 3 * i] = texture->format;
+        s[11 + 3 * i] = IsPowerOfTwo(texture->width) | IsPowerOfTwo(texture->height) << 1;
+        s[12 + 3 * i] = sampler[0] | sampler[1] << 8 | sampler[2] << 16 | sampler[3] << 24;
+    }
+    return s;
+}
+
 GLRasterizer::BatchKey GLRasterizer::MakeBatchKey(const RasterState& state, PrimitiveKind kind) {
     BatchKey key;
     std::memset(static_cast<void*>(&key), 0, sizeof key);  // padding too: batches compare bytes
@@ -301,6 +469,7 @@ GLRasterizer::BatchKey GLRasterizer::MakeBatchKey(const RasterState& state, Prim
     key.alphaRef = rs[D3DRS_ALPHAREF] & 0xFF;
     key.pointSize = rs[D3DRS_POINTSIZE];
     key.viewport = state.viewport;
+    if (key.target) key.program.drawState = DrawStateOf(key);
     return key;
 }
 
@@ -308,8 +477,10 @@ void GLRasterizer::Draw(const RasterState& state, PrimitiveKind kind, const Scre
     if (!state.target) return;
     const BatchKey key = MakeBatchKey(state, kind);
     if (rehearsing_) {
-        const auto same = [&key](const BatchKey& noted) { return std::memcmp(&noted, &key, sizeof key) == 0; };
-        if (std::none_of(rehearsed_.begin(), rehearsed_.end(), same)) rehearsed_.push_back(key);
+        const auto same = [&key](const Rehearsed& noted) { return std::memcmp(&noted.key, &key, sizeof key) == 0; };
+        if (std::none_of(rehearsed_.begin(), rehearsed_.end(), same)) {
+            rehearsed_.push_back({key, precompiler_ ? precompiler_->Add(key) : 0});
+        }
         return;
     }
     if (pending_ && std::memcmp(&key, &batch_, sizeof key) != 0) Flush();
@@ -325,20 +496,28 @@ void GLRasterizer::Rehearse(bool on) {
 
 // llvmpipe builds a program's machine code for each combination of blend,
 // depth and sampler state on the first draw that uses it, which can take
-// tens of milliseconds: one state a call spreads that over frames. The
-// draw's three equal vertices lie beyond the far plane, so nothing is drawn.
-bool GLRasterizer::PrepareRehearsedState() {
-    if (rehearsed_.empty()) return false;
+// tens of milliseconds: one state a call spreads that over frames, and the
+// precompiler, when there is one, has drawn the state first, so that the
+// code is in the driver's cache.
+RehearsedState GLRasterizer::PrepareRehearsedState() {
+    if (rehearsed_.empty()) return RehearsedState::NoneLeft;
+    if (precompiler_ && !precompiler_->Done(rehearsed_.front().ticket)) return RehearsedState::NotYet;
     Flush();
-    const BatchKey key = rehearsed_.front();
+    const BatchKey key = rehearsed_.front().key;
     rehearsed_.erase(rehearsed_.begin());
+    DrawUnseen(key);
+    return RehearsedState::Prepared;
+}
+
+// Draws in a state without drawing anything: the three equal vertices lie
+// beyond the far plane.
+void GLRasterizer::DrawUnseen(const BatchKey& key) {
     ScreenVertex hidden{};
     hidden.z = 2.0f;
     hidden.rhw = 1.0f;
     batchVertices_.assign(3, hidden);
     ApplyAndDraw(key);
     batchVertices_.clear();
-    return true;
 }
 
 void GLRasterizer::Flush() {

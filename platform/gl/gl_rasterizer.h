@@ -4,6 +4,7 @@
 // first as Direct3D keeps it; Present blits the back buffer to the window.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,10 +14,12 @@
 namespace gpu {
 
 // The GL context on the game's window, shared by the Direct3D object and
-// the device made from it.
+// the device made from it; and the hidden window the precompiler makes its
+// contexts on (null when it could not be made).
 struct GLContext {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    SDL_Window* helperWindow = nullptr;
     ~GLContext();
 };
 
@@ -33,11 +36,12 @@ public:
     void Forget(SurfaceData& surface) override;
     void PreLoad(SurfaceData& surface) override;
     void Rehearse(bool on) override;
-    bool PrepareRehearsedState() override;
+    RehearsedState PrepareRehearsedState() override;
     uint32_t AvailableTextureMemory() override { return 256u << 20; }
 
 private:
     struct Objects;
+    class Precompiler;
     // The fixed-function state of one batch: draws with equal keys go out in
     // one GL draw call.
     struct BatchKey {
@@ -51,11 +55,13 @@ private:
         D3DVIEWPORT8 viewport;
     };
     static BatchKey MakeBatchKey(const RasterState& state, PrimitiveKind kind);
+    static DrawState DrawStateOf(const BatchKey& key);
     Objects& ObjectsOf(SurfaceData& surface);
     void Upload(SurfaceData& surface);
     void BindTarget(SurfaceData& target, SurfaceData* depth);
     void BindTexture(int unit, SurfaceData& level, const uint32_t sampler[5]);
     void ApplyAndDraw(const BatchKey& key);
+    void DrawUnseen(const BatchKey& key);
 
     std::shared_ptr<GLContext> context_;
     ProgramCache programs_;
@@ -64,7 +70,12 @@ private:
     BatchKey batch_{};
     std::vector<ScreenVertex> batchVertices_;
     bool rehearsing_ = false;
-    std::vector<BatchKey> rehearsed_;  // distinct, in the order first drawn
+    struct Rehearsed {
+        BatchKey key;
+        uint64_t ticket;  // the precompiler's number for it
+    };
+    std::vector<Rehearsed> rehearsed_;  // distinct, in the order first drawn
+    std::unique_ptr<Precompiler> precompiler_;
 };
 
 }  // namespace gpu

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/gl/gl_programs.h"
@@ -43,6 +44,14 @@ protected:
     void TearDown() override {
         if (device_) device_->Release();
         if (d3d_) d3d_->Release();
+    }
+
+    // Prepares the next rehearsed state, waiting while the backend's helper
+    // thread still makes it.
+    RehearsedState PrepareNext() {
+        RehearsedState result;
+        while ((result = device_->PrepareRehearsedState()) == RehearsedState::NotYet) std::this_thread::yield();
+        return result;
     }
 
     // The back buffer as 0xRRGGBB per pixel, top row first.
@@ -209,8 +218,8 @@ TEST_F(GLDeviceTest, RehearsedDrawsDrawNothingAndEachStateIsPreparedOnce) {
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     DrawScreenRect(-0.5f, -0.5f, 639.5f, 479.5f, 0xFF0000FF);
     device_->Rehearse(false);
-    for (int state = 0; state < 3; ++state) EXPECT_TRUE(device_->PrepareRehearsedState()) << state;
-    EXPECT_FALSE(device_->PrepareRehearsedState());
+    for (int state = 0; state < 3; ++state) EXPECT_EQ(PrepareNext(), RehearsedState::Prepared) << state;
+    EXPECT_EQ(PrepareNext(), RehearsedState::NoneLeft);
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     auto pixels = ReadBackBuffer();
     EXPECT_EQ(pixels[0], 0x204060u);
@@ -231,12 +240,12 @@ TEST_F(GLDeviceTest, RehearsedStateOfAReleasedTextureIsDropped) {
     device_->Rehearse(false);
     device_->SetTexture(0, nullptr);
     texture->Release();
-    EXPECT_FALSE(device_->PrepareRehearsedState());
+    EXPECT_EQ(PrepareNext(), RehearsedState::NoneLeft);
     device_->Rehearse(true);
     DrawScreenRect(-0.5f, -0.5f, 9.5f, 9.5f, 0xFFFF0000);
     device_->Rehearse(false);
-    EXPECT_TRUE(device_->PrepareRehearsedState());
-    EXPECT_FALSE(device_->PrepareRehearsedState());
+    EXPECT_EQ(PrepareNext(), RehearsedState::Prepared);
+    EXPECT_EQ(PrepareNext(), RehearsedState::NoneLeft);
 }
 
 // Transformed triangles through the CPU pipeline: a directional light, linear

@@ -185,7 +185,9 @@ TEST_F(SoftSurfaceTest, ALevelAdoptsPixelsThatFitIt) {
         const Bytes expected(pixels.begin(), pixels.end());
         const uint8_t* memory = pixels.data();
         D3DLOCKED_RECT locked{};
-        if (c.locked) ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        if (c.locked) {
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        }
         EXPECT_EQ(texture->AdoptLevelPixels(&pixels, c.pitch), c.adopted ? D3D_OK : D3DERR_INVALIDCALL);
         if (c.locked) texture->UnlockRect(0);
         if (c.adopted) {

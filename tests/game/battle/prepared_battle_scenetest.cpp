@@ -5,8 +5,11 @@
 // other than the one prepared loads its own without keeping the prepared
 // one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,47 @@ TEST(PreparedBattle, StartsAsABattleThatLoadsItsOwnAndTakesWhatWasPrepared) {
             EXPECT_EQ(preparedPixels[i], Pixels(loaded.textures[i])) << "texture " << i;
         }
     }
+}
+
+// The process's resident size in bytes.
+size_t ResidentBytes() {
+    size_t pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// What a load frees in the middle of the heap stays resident unless it is
+// given back: the battle's start gives it back.
+TEST(PreparedBattle, TheBattlesStartGivesTheHeapsFreedPagesBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    test::SceneHarness harness(test::OnTheDataSet());
+    players[0].characterId = 1;
+    players[1].characterId = 6;
+    stageNumber = 1;
+    gameMode = MODE_1P_VS_2P;
+    sceneNumber = SCENE_VERSUS;
+    sceneInitPending = 1;
+    ASSERT_GE(harness.RunUntilScene(SCENE_BATTLE, 1000), 0);
+    // 64 MB in heap blocks, written; all but every sixteenth freed, so that
+    // the freed ones lie between blocks that stay and the heap cannot
+    // shrink from its top.
+    constexpr size_t kBlock = 32 << 10, kBlocks = 2048;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        blocks.emplace_back(new char[kBlock]);
+        std::memset(blocks.back().get(), 1, kBlock);
+    }
+    for (size_t i = 0; i < kBlocks; ++i) {
+        if (i % 16 != 15) blocks[i].reset();
+    }
+    const size_t before = ResidentBytes();
+    harness.RunFrames(1);
+    EXPECT_LT(ResidentBytes() + kBlocks * kBlock / 2, before);
 }
 
 }  // namespace

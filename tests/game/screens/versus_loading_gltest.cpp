@@ -34,7 +34,9 @@ struct Shown {
     std::vector<Pixels> versus, battle;  // a picture a frame
     int loadedAt = -1;                   // the versus frame after which all was loaded
     int drawnAt = -1;                    // and the battle's picture rehearsed
-    bool statesLeft = false;             // rehearsed states not prepared when the battle started
+    // A rehearsed state that was ready to prepare when the battle started
+    // (one the renderer's helper thread still made is not the screen's).
+    bool stateLeft = false;
 };
 
 Shown Play(int32_t stage, int64_t budgetUs) {
@@ -56,7 +58,7 @@ Shown Play(int32_t stage, int64_t budgetUs) {
         if (shown.loadedAt < 0 && prepared.loaded) shown.loadedAt = frame;
         if (shown.drawnAt < 0 && prepared.partsDrawn == UNSEEN_BATTLE_PARTS) shown.drawnAt = frame;
     }
-    shown.statesLeft = PrepareRehearsedState() != 0;
+    shown.stateLeft = PrepareRehearsedState() == REHEARSED_PREPARED;
     for (int frame = 0; frame < 30; ++frame) {
         harness.RunFrames(1);
         shown.battle.push_back(test::ReadEngineBackBuffer());
@@ -77,7 +79,7 @@ TEST(VersusLoading, ShowsThePicturesItShowsWhenTheLoadIsLeftToItsLastFrame) {
         EXPECT_LT(paced.drawnAt, static_cast<int>(paced.versus.size()) - 1);
         EXPECT_EQ(atOnce.drawnAt, -1);
         // What the rehearsal noted was made ready while the screen showed.
-        EXPECT_FALSE(paced.statesLeft);
+        EXPECT_FALSE(paced.stateLeft);
         ASSERT_EQ(atOnce.versus.size(), paced.versus.size());
         for (size_t i = 0; i < paced.versus.size(); ++i) {
             ASSERT_EQ(atOnce.versus[i], paced.versus[i]) << "versus frame " << i;
