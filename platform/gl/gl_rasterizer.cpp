@@ -237,7 +237,7 @@ private:
         while (Take(job, more)) {
             if (!drawer_ && !Begin()) {
                 GiveUp();
-                return;
+                break;
             }
             drawer_->DrawUnseen(job.key);
             for (auto& mirror : job.mirrors) drawer_->Forget(*mirror.second);
@@ -245,6 +245,9 @@ private:
             if (!more) End();
         }
         End();
+        // SDL keeps the thread's current context in storage of its own,
+        // which only its own threads free when they end.
+        SDL_TLSCleanup();
     }
 
     bool Begin() {
