@@ -441,13 +441,8 @@ void RehearseDrawing(int on) {
 
 int IsRehearsingDrawing() { return state.rehearsing; }
 
-int PrepareRehearsedState() {
-    if (!state.d3dDevice) return REHEARSED_NONE_LEFT;
-    switch (state.d3dDevice->PrepareRehearsedState()) {
-    case gpu::RehearsedState::Prepared: return REHEARSED_PREPARED;
-    case gpu::RehearsedState::NotYet: return REHEARSED_NOT_YET;
-    default: return REHEARSED_NONE_LEFT;
-    }
+gpu::RehearsedState PrepareRehearsedState() {
+    return state.d3dDevice ? state.d3dDevice->PrepareRehearsedState() : gpu::RehearsedState::NoneLeft;
 }
 
 int CheckAndSetShaderKey(uint32_t key) {

@@ -55,12 +55,10 @@ void PresentAgain();
 // device notes the states the draws use, and each PrepareRehearsedState
 // makes what drawing in the next of them needs (the renderer's shader
 // programs); so that the cost of a picture's first drawing can be spread
-// over frames ahead of it. It returns REHEARSED_PREPARED, REHEARSED_NONE_LEFT,
-// or REHEARSED_NOT_YET while the renderer still makes the next ahead on a
-// thread of its own (call again in a later frame).
-enum RehearsedStateResult : int { REHEARSED_PREPARED = 1, REHEARSED_NONE_LEFT = 0, REHEARSED_NOT_YET = 2 };
+// over frames ahead of it (NotYet while the renderer still makes the next
+// ahead on a thread of its own: call again in a later frame).
 void RehearseDrawing(int on);
-int PrepareRehearsedState();
+gpu::RehearsedState PrepareRehearsedState();
 // 1 between RehearseDrawing(1) and RehearseDrawing(0): meshes out of view
 // are drawn then too, as the camera may bring them into view later.
 int IsRehearsingDrawing();

@@ -331,7 +331,7 @@ void ContinuePreparingBattleAssets(int64_t budgetUs) {
     } else if (preparedAssets.partsDrawn < UNSEEN_BATTLE_PARTS) {
         DrawBattlePartUnseen(preparedAssets.key.stage, preparedAssets.partsDrawn++);
     } else {
-        while (PrepareRehearsedState() == REHEARSED_PREPARED && inBudget()) {
+        while (PrepareRehearsedState() == gpu::RehearsedState::Prepared && inBudget()) {
         }
     }
 }

@@ -174,10 +174,10 @@ ProgramCache::~ProgramCache() {
     }
 }
 
-const Program& ProgramCache::Get(const ProgramKey& key) {
-    auto found = programs_.find(key);
+const Program& ProgramCache::Get(const ProgramKey& key, const DrawState& state) {
+    auto found = programs_.find({key, state});
     if (found != programs_.end()) return found->second;
-    Program& program = programs_[key];
+    Program& program = programs_[{key, state}];
     const GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource(key));
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentSource(key));
     if (vs && fs) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/gpu_device.h"
 
@@ -27,8 +28,6 @@ struct ProgramKey {
     std::array<Stage, kMaxTextureStages> stages{};
     uint32_t alphaFunc = D3DCMP_ALWAYS;  // ALWAYS when the alpha test is off
     uint32_t flat = 0, specular = 0, fog = 0;
-    // One program per draw state (see ProgramCache).
-    DrawState drawState{};
     bool operator<(const ProgramKey& other) const;
 };
 
@@ -46,15 +45,16 @@ std::string FragmentSource(const ProgramKey& key);
 // is cached under one key when the state is its program's first and under
 // another when it follows one, so that another context, or a later run,
 // meeting the states in another order compiles again what the cache holds.
-// A program per drawState keeps each state's code its program's first.
+// A program per draw state keeps each state's code its program's first.
 class ProgramCache {
 public:
     ~ProgramCache();
-    // The program of a key; id 0 when it failed to compile (logged once).
-    const Program& Get(const ProgramKey& key);
+    // The program of a key for draws in `state`; id 0 when it failed to
+    // compile (logged once).
+    const Program& Get(const ProgramKey& key, const DrawState& state);
 
 private:
-    std::map<ProgramKey, Program> programs_;
+    std::map<std::pair<ProgramKey, DrawState>, Program> programs_;
 };
 
 }  // namespace gpu

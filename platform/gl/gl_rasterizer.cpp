@@ -1,11 +1,13 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/gl/gl_rasterizer.h"
 
+#include "platform/d3d/soft_device.h"
 #include "platform/d3d/vertex_pipeline.h"
 #include "platform/window.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -137,8 +139,6 @@ ProgramKey MakeProgramKey(const RasterState& state, PrimitiveKind) {
     return key;
 }
 
-uint32_t IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0 ? 1 : 0; }
-
 }  // namespace
 
 // The GL objects behind one surface.
@@ -194,7 +194,7 @@ private:
 
     // A side of a mirror: the driver's code depends only on whether a side
     // is a power of two, and small sides cost the thread little memory.
-    static uint32_t MirrorSide(uint32_t side) { return side <= 2 ? side : IsPowerOfTwo(side) ? 2 : 3; }
+    static uint32_t MirrorSide(uint32_t side) { return side <= 2 ? side : std::has_single_bit(side) ? 2 : 3; }
 
     // The thread draws into surfaces of its own, alike in all that selects
     // the machine code (kind, format, sides' powers of two).
@@ -213,7 +213,7 @@ private:
         mirror->usage = surface->usage;
         mirror->width = MirrorSide(surface->width);
         mirror->height = MirrorSide(surface->height);
-        mirror->pitch = surface->width ? surface->pitch / surface->width * mirror->width : 0;
+        mirror->pitch = mirror->width * FormatBytesPerPixel(mirror->format);
         job.mirrors.emplace_back(surface, std::move(mirror));
         surface = job.mirrors.back().second.get();
     }
@@ -436,7 +436,7 @@ DrawState GLRasterizer::DrawStateOf(const BatchKey& key) {
         if (!texture) continue;
         const uint32_t* sampler = key.sampler[i];
         s[10 + 3 * i] = texture->format;
-        s[11 + 3 * i] = IsPowerOfTwo(texture->width) | IsPowerOfTwo(texture->height) << 1;
+        s[11 + 3 * i] = std::has_single_bit(texture->width) | std::has_single_bit(texture->height) << 1;
         s[12 + 3 * i] = sampler[0] | sampler[1] << 8 | sampler[2] << 16 | sampler[3] << 24;
     }
     return s;
@@ -472,7 +472,6 @@ GLRasterizer::BatchKey GLRasterizer::MakeBatchKey(const RasterState& state, Prim
     key.alphaRef = rs[D3DRS_ALPHAREF] & 0xFF;
     key.pointSize = rs[D3DRS_POINTSIZE];
     key.viewport = state.viewport;
-    if (key.target) key.program.drawState = DrawStateOf(key);
     return key;
 }
 
@@ -531,7 +530,7 @@ void GLRasterizer::Flush() {
 }
 
 void GLRasterizer::ApplyAndDraw(const BatchKey& key) {
-    const Program& program = programs_.Get(key.program);
+    const Program& program = programs_.Get(key.program, DrawStateOf(key));
     if (!program.id) return;
     // Textures first: making a texture's GL objects may bind its framebuffer.
     for (int i = 0; i < kMaxTextureStages; ++i) {

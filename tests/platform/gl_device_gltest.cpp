@@ -441,7 +441,7 @@ TEST_F(GLDeviceTest, EveryCombinerCompiles) {
         }
         key.alphaFunc = D3DCMP_LESS + op % 7;
         key.fog = key.specular = key.flat = op % 2;
-        EXPECT_NE(cache.Get(key).id, 0u) << "operation " << op << "\n" << FragmentSource(key);
+        EXPECT_NE(cache.Get(key, DrawState{}).id, 0u) << "operation " << op << "\n" << FragmentSource(key);
     }
 }
 

@@ -58,7 +58,7 @@ Shown Play(int32_t stage, int64_t budgetUs) {
         if (shown.loadedAt < 0 && prepared.loaded) shown.loadedAt = frame;
         if (shown.drawnAt < 0 && prepared.partsDrawn == UNSEEN_BATTLE_PARTS) shown.drawnAt = frame;
     }
-    shown.stateLeft = PrepareRehearsedState() == REHEARSED_PREPARED;
+    shown.stateLeft = PrepareRehearsedState() == gpu::RehearsedState::Prepared;
     for (int frame = 0; frame < 30; ++frame) {
         harness.RunFrames(1);
         shown.battle.push_back(test::ReadEngineBackBuffer());
