@@ -184,8 +184,15 @@ void ConvertPixels(int width, int height, int from, const void* src, int to, voi
         return;
     }
     for (int64_t i = 0; i < count; ++i) {
-        for (int c = 0; c < 4; ++c)
-            ConvertChannel(from, in + i * PIXEL_BYTES[from], to, out + i * PIXEL_BYTES[to], c);
+        if (from == IMAGE_PIXEL_16 && to == IMAGE_PIXEL_32) {
+            // The pictures' common case, kept out of the per-channel switches:
+            // a nibble n widens to n * 255 / 15.
+            const uint32_t word = ReadLe16(in + 2 * i);
+            for (int c = 0; c < 4; ++c) out[4 * i + c] = static_cast<uint8_t>((word >> (12 - 4 * c) & 15) * 17);
+        } else {
+            for (int c = 0; c < 4; ++c)
+                ConvertChannel(from, in + i * PIXEL_BYTES[from], to, out + i * PIXEL_BYTES[to], c);
+        }
         if ((i + 1) % 2048 == 0) ReportProgress(progress);
     }
 }

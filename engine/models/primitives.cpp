@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/graphics_log.h"
@@ -264,45 +265,60 @@ void FinishHeightField(Model* model, int32_t meshNum, int32_t cell, float sizeX,
 
 }  // namespace
 
-Model* CreateHeightFieldModel(const HeightImage& image, int32_t meshNum, float sizeX, float sizeZ, float height,
-                              int32_t repeat, ProgressCallback progress) {
-    Model* model = NewModel();
-    const int32_t W = image.width, H = image.height;
-    const int32_t cell = meshNum > 0 ? W / meshNum : 0;
-    const auto allocateFlags = [&] {
-        model->cellFlags.assign(meshNum > 0 ? static_cast<size_t>(meshNum) * meshNum : 0, 0);
-    };
-    LogGraphics("MeshNum [%d x %d = %d] / CellSize [%d x %d] {\n", meshNum, meshNum, meshNum * meshNum, cell, cell);
-    if (W != H) {
+// The build's state between its parts: the whole field as one grid (so that
+// neighbouring cells share their normals) until its cell meshes are made.
+struct HeightFieldBuild::Work {
+    Model* model = nullptr;
+    int32_t meshNum = 0, cell = 0, width = 0;
+    float sizeX = 0, sizeZ = 0, height = 0;
+    ProgressCallback progress = nullptr;
+    std::vector<WorkVertex> grid;
+    std::vector<uint32_t> gridIndices;
+    double bytes = 0;
+    int partsDone = 0;
+    bool finished = false;
+};
+
+namespace {
+
+constexpr int kNormalParts = HeightFieldBuild::kParts / 2;
+
+// Part `part` of an even split of `count` things into `parts`: [first, end).
+std::pair<size_t, size_t> Band(size_t count, int part, int parts) {
+    return {count * part / parts, count * (part + 1) / parts};
+}
+
+// The image's checks; false after logging the error.
+bool HeightImageFits(const HeightImage& image, int32_t cell, Model* model, uint32_t* nameCounter) {
+    const int32_t W = image.width;
+    if (W != image.height) {
         LogGraphics("ERROR : 画像サイズが正方形では有りません\n");
-        allocateFlags();
-        return model;
+        return false;
     }
     if (cell < 1 || W % cell != 1) {
         LogGraphics("ERROR : 画像サイズが不正です\n    << 画像サイズ = (mesh_num * １メッシュの１列の頂点数) + 1 >>\n");
-        allocateFlags();
-        return model;
+        return false;
     }
-    Frame* root = AddRootFrame(model, "HightField_%02u", &heightFieldNameCounter);
+    AddRootFrame(model, "HightField_%02u", nameCounter);
     if (image.format != gpu::D3DFMT_A8R8G8B8) {
         LogGraphics("ERROR : FORMAT_WIDEUSE を指定して作成されたサーフェイスではありません\n");
-        allocateFlags();
-        return model;
+        return false;
     }
     if (!image.bits) {
         LogGraphics("ERROR : サーフェイスロックに失敗\n");
-        allocateFlags();
-        return model;
+        return false;
     }
     const int32_t cellVertices = (cell + 1) * (cell + 1);
     if (cellVertices > 65535) {
         LogGraphics("ERROR : Vertex Overflow!!! [%u]\n", static_cast<uint32_t>(cellVertices));
-        allocateFlags();
-        return model;
+        return false;
     }
-    ReportProgress(progress);
+    return true;
+}
 
-    // The whole field as one grid, so neighbouring cells share their normals.
+// The grid's vertices from the red bytes, facing up until the normals are summed.
+std::vector<WorkVertex> HeightGrid(const HeightImage& image, float sizeX, float sizeZ, float height, int32_t repeat) {
+    const int32_t W = image.width, H = image.height;
     std::vector<WorkVertex> grid(static_cast<size_t>(W) * H, WorkVertex{});
     for (int32_t j = 0; j < H; ++j) {
         const uint8_t* row = image.bits + static_cast<std::ptrdiff_t>(j) * image.pitch;
@@ -315,56 +331,146 @@ Model* CreateHeightFieldModel(const HeightImage& image, int32_t meshNum, float s
                           sizeZ * static_cast<float>(j) / (H - 1) - sizeZ / 2, up, fi * repeat, fj * repeat);
         }
     }
-    std::vector<uint32_t> gridIndices(static_cast<size_t>(W - 1) * (H - 1) * 6);
-    FillGridIndices(gridIndices.data(), W, W - 1, H - 1);
-    ComputeAngleWeightedNormals(grid, gridIndices.data(), gridIndices.size());
-    for (WorkVertex& v : grid) std::copy_n(v.normal, 3, v.morphNormal);
-    ReportProgress(progress);
+    return grid;
+}
 
-    const int32_t cellIndices = cell * cell * 6;
-    double bytes = 0;
-    for (int32_t cz = 0; cz < meshNum; ++cz) {
-        for (int32_t cx = 0; cx < meshNum; ++cx) {
-            char name[300];
-            std::snprintf(name, sizeof name, "%s_%d_%d", root->GetName(), cx, cz);
-            Mesh* mesh = AddMesh(model, name, cellVertices, cellIndices);
-            for (int32_t r = 0; r <= cell; ++r) {
-                for (int32_t c = 0; c <= cell; ++c) {
-                    mesh->vertices[static_cast<size_t>(r * (cell + 1) + c)] =
-                        grid[static_cast<size_t>((cz * cell + r) * W + cx * cell + c)];
-                }
-            }
-            FillGridIndices(mesh->indices.data(), cell + 1, cell, cell);
-            mesh->CreateBuffers(progress);
-            LogGraphics("\tMesh { No.%02d, Vertex %d, Index %d, (%8.3lf,%8.3lf,%8.3lf)-(%8.3lf,%8.3lf,%8.3lf), "
-                        "%.3lfKB}\n", cz * meshNum + cx, mesh->vertexCount, mesh->indexCount, mesh->boxMin.x,
-                        mesh->boxMin.y, mesh->boxMin.z, mesh->boxMax.x, mesh->boxMax.y, mesh->boxMax.z,
-                        mesh->GetMemorySize() / 1024.0);
-            bytes += mesh->GetMemorySize();
+// The cell mesh (cx, cz), its vertices copied from the grid.
+void AddCellMesh(HeightFieldBuild::Work& w, int32_t cx, int32_t cz) {
+    const int32_t cell = w.cell;
+    char name[300];
+    std::snprintf(name, sizeof name, "%s_%d_%d", w.model->rootFrame->GetName(), cx, cz);
+    Mesh* mesh = AddMesh(w.model, name, (cell + 1) * (cell + 1), cell * cell * 6);
+    for (int32_t r = 0; r <= cell; ++r) {
+        for (int32_t c = 0; c <= cell; ++c) {
+            mesh->vertices[static_cast<size_t>(r * (cell + 1) + c)] =
+                w.grid[static_cast<size_t>((cz * cell + r) * w.width + cx * cell + c)];
         }
-        ReportProgress(progress);
     }
-    allocateFlags();
-    LogGraphics("} %.3lfM ByteUse / Complete!\n", (bytes + model->cellFlags.size() * 4.0) / (1024.0 * 1024.0));
-    FinishHeightField(model, meshNum, cell, sizeX, sizeZ, height);
-    return model;
+    FillGridIndices(mesh->indices.data(), cell + 1, cell, cell);
+    mesh->CreateBuffers(w.progress);
+    LogGraphics("\tMesh { No.%02d, Vertex %d, Index %d, (%8.3lf,%8.3lf,%8.3lf)-(%8.3lf,%8.3lf,%8.3lf), "
+                "%.3lfKB}\n", cz * w.meshNum + cx, mesh->vertexCount, mesh->indexCount, mesh->boxMin.x,
+                mesh->boxMin.y, mesh->boxMin.z, mesh->boxMax.x, mesh->boxMax.y, mesh->boxMax.z,
+                mesh->GetMemorySize() / 1024.0);
+    w.bytes += mesh->GetMemorySize();
+}
+
+// The triangles of one band summed into the normals, in the order of the
+// whole sum; the last band normalises them.
+void SumNormalBand(HeightFieldBuild::Work& w, int part) {
+    if (part == 0) {
+        for (WorkVertex& v : w.grid) v.normal[0] = v.normal[1] = v.normal[2] = 0.0f;
+    }
+    const auto [first, end] = Band(w.gridIndices.size() / 3, part, kNormalParts);
+    for (size_t t = first; t < end; ++t) {
+        AddAngleWeightedFaceNormal(w.grid, w.gridIndices[3 * t], w.gridIndices[3 * t + 1], w.gridIndices[3 * t + 2]);
+    }
+    if (part + 1 < kNormalParts) return;
+    NormalizeVertexNormals(w.grid);
+    for (WorkVertex& v : w.grid) std::copy_n(v.normal, 3, v.morphNormal);
+    w.gridIndices = {};
+    ReportProgress(w.progress);
+}
+
+// The cell meshes of one band of rows; the last band finishes the model.
+void AddCellBand(HeightFieldBuild::Work& w, int part) {
+    const auto [first, end] = Band(static_cast<size_t>(w.meshNum), part, HeightFieldBuild::kParts - kNormalParts);
+    for (auto cz = static_cast<int32_t>(first); cz < static_cast<int32_t>(end); ++cz) {
+        for (int32_t cx = 0; cx < w.meshNum; ++cx) AddCellMesh(w, cx, cz);
+        ReportProgress(w.progress);
+    }
+    if (end < static_cast<size_t>(w.meshNum)) return;
+    w.grid = {};
+    w.model->cellFlags.assign(static_cast<size_t>(w.meshNum) * w.meshNum, 0);
+    LogGraphics("} %.3lfM ByteUse / Complete!\n", (w.bytes + w.model->cellFlags.size() * 4.0) / (1024.0 * 1024.0));
+    FinishHeightField(w.model, w.meshNum, w.cell, w.sizeX, w.sizeZ, w.height);
+    w.finished = true;
+}
+
+// The view of a Surface made for wide use, locked while this lives when it is
+// A8R8G8B8.
+class LockedHeights {
+public:
+    explicit LockedHeights(Surface* image) : image_(image) {
+        if (!image) return;
+        view.width = image->GetWidth();
+        view.height = image->GetHeight();
+        view.format = image->GetFormat();
+        void* bits = nullptr;
+        int pitch = 0;
+        locked_ = view.format == gpu::D3DFMT_A8R8G8B8 && image->Lock(&bits, &pitch);
+        view.bits = locked_ ? static_cast<const uint8_t*>(bits) : nullptr;
+        view.pitch = pitch;
+    }
+    LockedHeights(const LockedHeights&) = delete;
+    LockedHeights& operator=(const LockedHeights&) = delete;
+    ~LockedHeights() {
+        if (locked_) image_->Unlock();
+    }
+
+    HeightImage view;
+
+private:
+    Surface* image_;
+    bool locked_ = false;
+};
+
+}  // namespace
+
+HeightFieldBuild::HeightFieldBuild(const HeightImage& image, int32_t meshNum, float sizeX, float sizeZ, float height,
+                                   int32_t repeat, ProgressCallback progress)
+    : work_(std::make_unique<Work>()) {
+    Work& w = *work_;
+    w.model = NewModel();
+    w.meshNum = meshNum;
+    w.cell = meshNum > 0 ? image.width / meshNum : 0;
+    w.width = image.width;
+    w.sizeX = sizeX;
+    w.sizeZ = sizeZ;
+    w.height = height;
+    w.progress = progress;
+    LogGraphics("MeshNum [%d x %d = %d] / CellSize [%d x %d] {\n", meshNum, meshNum, meshNum * meshNum, w.cell, w.cell);
+    if (!HeightImageFits(image, w.cell, w.model, &heightFieldNameCounter)) {
+        w.model->cellFlags.assign(meshNum > 0 ? static_cast<size_t>(meshNum) * meshNum : 0, 0);
+        w.finished = true;
+        return;
+    }
+    ReportProgress(progress);
+    w.grid = HeightGrid(image, sizeX, sizeZ, height, repeat);
+    w.gridIndices.resize(static_cast<size_t>(image.width - 1) * (image.height - 1) * 6);
+    FillGridIndices(w.gridIndices.data(), image.width, image.width - 1, image.height - 1);
+}
+
+// The lock ends with the full expression, after the heights are read.
+HeightFieldBuild::HeightFieldBuild(Surface* image, int32_t meshNum, float sizeX, float sizeZ, float height,
+                                   int32_t repeat, ProgressCallback progress)
+    : HeightFieldBuild(LockedHeights(image).view, meshNum, sizeX, sizeZ, height, repeat, progress) {}
+
+HeightFieldBuild::~HeightFieldBuild() {
+    if (work_ && work_->model && !work_->finished) work_->model->Release();
+}
+
+bool HeightFieldBuild::Continue() {
+    Work& w = *work_;
+    if (w.finished) return false;
+    const int part = w.partsDone++;
+    if (part < kNormalParts) SumNormalBand(w, part);
+    else AddCellBand(w, part - kNormalParts);
+    return !w.finished;
+}
+
+Model* HeightFieldBuild::Finish() {
+    while (Continue()) {
+    }
+    return std::exchange(work_->model, nullptr);
+}
+
+Model* CreateHeightFieldModel(const HeightImage& image, int32_t meshNum, float sizeX, float sizeZ, float height,
+                              int32_t repeat, ProgressCallback progress) {
+    return HeightFieldBuild(image, meshNum, sizeX, sizeZ, height, repeat, progress).Finish();
 }
 
 Model* CreateHeightFieldModel(Surface* image, int32_t meshNum, float sizeX, float sizeZ, float height,
                               int32_t repeat, ProgressCallback progress) {
-    HeightImage view;
-    void* bits = nullptr;
-    int pitch = 0;
-    bool locked = false;
-    if (image) {
-        view.width = image->GetWidth();
-        view.height = image->GetHeight();
-        view.format = image->GetFormat();
-        locked = view.format == gpu::D3DFMT_A8R8G8B8 && image->Lock(&bits, &pitch);
-        view.bits = locked ? static_cast<const uint8_t*>(bits) : nullptr;
-        view.pitch = pitch;
-    }
-    Model* model = CreateHeightFieldModel(view, meshNum, sizeX, sizeZ, height, repeat, progress);
-    if (locked) image->Unlock();
-    return model;
+    return HeightFieldBuild(image, meshNum, sizeX, sizeZ, height, repeat, progress).Finish();
 }

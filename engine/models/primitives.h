@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/resource.h"
 #include "platform/gpu_device.h"
@@ -39,6 +40,34 @@ Model* CreateHeightFieldModel(const HeightImage& image, int32_t meshNum, float s
 // heights are read.
 Model* CreateHeightFieldModel(Surface* image, int32_t meshNum, float sizeX, float sizeZ, float height,
                               int32_t repeat, ProgressCallback progress);
+
+// CreateHeightFieldModel's terrain made a part at a time, so that a load can
+// spread its work over frames. Making the build reads the heights (the image
+// may go then); each Continue does one of at most kParts parts (bands of the
+// normals, then bands of cell meshes); the model is the same, with the same
+// log lines and progress reports in the same order.
+class HeightFieldBuild {
+public:
+    static constexpr int kParts = 8;
+
+    HeightFieldBuild(const HeightImage& image, int32_t meshNum, float sizeX, float sizeZ, float height,
+                     int32_t repeat, ProgressCallback progress);
+    HeightFieldBuild(Surface* image, int32_t meshNum, float sizeX, float sizeZ, float height, int32_t repeat,
+                     ProgressCallback progress);
+    HeightFieldBuild(const HeightFieldBuild&) = delete;
+    HeightFieldBuild& operator=(const HeightFieldBuild&) = delete;
+    ~HeightFieldBuild();  // releases a model not yet finished
+
+    // Does the next part; false once the model is finished.
+    bool Continue();
+    // Does what is left; the model is then the caller's.
+    Model* Finish();
+
+    struct Work;  // the state between parts, private to the build's code
+
+private:
+    std::unique_ptr<Work> work_;
+};
 
 // The generators' name counters back to 0 (model layer start-up).
 void ResetPrimitiveNameCounters();

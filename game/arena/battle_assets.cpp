@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "engine/core/fresh_state.h"
 #include "engine/core/resource.h"
@@ -110,15 +112,6 @@ const StageRecipe& StageRecipeOf(int32_t stage) {
     return kStages[stage];
 }
 
-// The terrain of stage 3 from the height image "03land", which is released
-// as soon as the terrain exists.
-Model* CreateStageTerrain(const StageModelRecipe& r) {
-    Surface* heights = CreateSurfaceFromArchive(kStageArchive, kTerrainHeights, FORMAT_WIDEUSE, nullptr);
-    Model* model = CreateHeightFieldModel(heights, r.columns, r.x, r.z, r.y, static_cast<int32_t>(r.repeat), nullptr);
-    heights->Release();
-    return model;
-}
-
 Model* CreateStageShape(const StageModelRecipe& r) {
     switch (r.shape) {
     case StageShape::Sphere: return CreateSphereModel(r.x, r.y, r.z, r.columns, r.rows, nullptr);
@@ -126,9 +119,32 @@ Model* CreateStageShape(const StageModelRecipe& r) {
     case StageShape::PlaneXZ: return CreatePlaneModelXZ(r.x, r.y, r.columns, r.rows, r.repeat, nullptr);
     case StageShape::Billboard: return CreateBillboardModel(r.x, r.y, nullptr);
     case StageShape::Cube: return CreateCubeModel(r.x, r.y, r.z, nullptr);
-    case StageShape::HeightField: return CreateStageTerrain(r);
+    case StageShape::HeightField: break;  // built over steps of its own
     }
     return nullptr;
+}
+
+// The newest stage model wearing the newest stage texture.
+void AddTexturedStageModel(Model* model) {
+    model->SetTexture(0, stageTextures.back(), Model::kAll, Model::kAll);
+    stageModels.push_back(model);
+}
+
+// Stage 3's terrain from the height image "03land", built a part a step (its
+// normals and its 256 cell meshes at once would cost one frame several
+// frames' share); the image is released as soon as the build has read it.
+void AddStageTerrainSteps(const StageModelRecipe& r, AssetLoadSteps& steps) {
+    auto build = std::make_shared<std::optional<HeightFieldBuild>>();
+    steps.push_back([&r, build] {
+        Surface* heights = CreateSurfaceFromArchive(kStageArchive, kTerrainHeights, FORMAT_WIDEUSE, nullptr);
+        build->emplace(heights, r.columns, r.x, r.z, r.y, static_cast<int32_t>(r.repeat), nullptr);
+        heights->Release();
+    });
+    for (int part = 0; part < HeightFieldBuild::kParts; ++part) steps.push_back([build] { (*build)->Continue(); });
+    steps.push_back([build] {
+        AddTexturedStageModel((*build)->Finish());
+        build->reset();
+    });
 }
 
 // Shading of every stage model: its lighting mode, material colour and
@@ -141,15 +157,14 @@ void FinishStageModel(Model* model, uint32_t lightingMode, const float diffuse[4
     model->RebuildMeshShaders(Model::kAll);
 }
 
-// A stage model in two steps: its texture, then its shape wearing it.
+// A stage model in steps: its texture, its shape wearing it, its shading.
 void AddStageModelStep(const StageModelRecipe& r, AssetLoadSteps& steps) {
     steps.push_back([&r] { stageTextures.push_back(CreateTextureFromArchive(kStageArchive, r.key, 1, nullptr)); });
+    if (r.shape == StageShape::HeightField) AddStageTerrainSteps(r, steps);
+    else steps.push_back([&r] { AddTexturedStageModel(CreateStageShape(r)); });
     steps.push_back([&r] {
         static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        Model* model = CreateStageShape(r);
-        model->SetTexture(0, stageTextures.back(), Model::kAll, Model::kAll);
-        FinishStageModel(model, LIGHTING_NONE, kWhite, r.transformMode);
-        stageModels.push_back(model);
+        FinishStageModel(stageModels.back(), LIGHTING_NONE, kWhite, r.transformMode);
     });
 }
 

@@ -40,10 +40,12 @@ struct ConvertCase {
 
 class ConvertPixelsTable : public ::testing::TestWithParam<ConvertCase> {};
 
-TEST_P(ConvertPixelsTable, ConvertsOnePixel) {
+// A row of as many pixels as the expected bytes hold.
+TEST_P(ConvertPixelsTable, ConvertsARow) {
     const ConvertCase& c = GetParam();
-    Bytes out(GetDataSize(1, 1, c.to), 0xCD);
-    ConvertPixels(1, 1, c.from, c.src.data(), c.to, out.data(), nullptr);
+    const int width = static_cast<int>(c.expected.size() / GetDataSize(1, 1, c.to));
+    Bytes out(c.expected.size(), 0xCD);
+    ConvertPixels(width, 1, c.from, c.src.data(), c.to, out.data(), nullptr);
     EXPECT_EQ(out, c.expected);
 }
 
@@ -53,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Channels stay in their places: blue in the top nibble of the word.
         ConvertCase{"Word16ToBytes", IMAGE_PIXEL_16, U16s({0xF00F}), IMAGE_PIXEL_32, {255, 0, 0, 255}},
         ConvertCase{"Word16ToBytesMiddle", IMAGE_PIXEL_16, U16s({0x1234}), IMAGE_PIXEL_32, {17, 34, 51, 68}},
+        ConvertCase{"Word16RowToBytes", IMAGE_PIXEL_16, U16s({0x1234, 0xF00F, 0x0000}), IMAGE_PIXEL_32,
+                    {17, 34, 51, 68, 255, 0, 0, 255, 0, 0, 0, 0}},
         ConvertCase{"Lzss16CountsAs16", IMAGE_PIXEL_16_LZSS, U16s({0x0F00}), IMAGE_PIXEL_32_LZSS, {0, 255, 0, 0}},
         ConvertCase{"Word64ToBytes", IMAGE_PIXEL_64, U16s({65535, 257, 256, 0}), IMAGE_PIXEL_32, {255, 1, 0, 0}},
         ConvertCase{"BytesToWord16Truncates", IMAGE_PIXEL_32, {255, 128, 16, 17}, IMAGE_PIXEL_16,

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/models/frame.h"
 #include "engine/models/mesh.h"
+#include "engine/models/model.h"
 #include "tests/engine/models/model_fixture.h"
 
 namespace {
@@ -208,6 +210,54 @@ TEST_F(PrimitivesTest, FlatFieldHasUpNormalsAndARampGivesItsHeights) {
     const WorkVertex& left = slope->GetMesh(0)->vertices[8];
     const WorkVertex& right = slope->GetMesh(1)->vertices[0];
     EXPECT_EQ((std::vector<float>(left.normal, left.normal + 3)), (std::vector<float>(right.normal, right.normal + 3)));
+}
+
+
+// The bytes of every cell mesh's vertices and indices, in mesh order.
+std::vector<uint8_t> FieldBytes(Model* model) {
+    std::vector<uint8_t> bytes;
+    const auto append = [&bytes](const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    };
+    for (ResourceObject* node = model->meshes.head; node; node = node->next) {
+        const auto* mesh = static_cast<const Mesh*>(node);
+        append(mesh->vertices.data(), mesh->vertices.size() * sizeof(WorkVertex));
+        append(mesh->indices.data(), mesh->indices.size() * sizeof(mesh->indices[0]));
+    }
+    return bytes;
+}
+
+// A load builds the terrain a part at a time and lets its height image go
+// once the build has started: the field is the one-call field, and a build
+// dropped half way leaves no model behind.
+TEST_F(PrimitivesTest, AFieldBuiltInPartsIsTheOneCallField) {
+    const auto rough = [](int i, int j) { return static_cast<uint8_t>((i * 37 + j * j * 11 + i * j) % 251); };
+    const HeightPicture whole(81, 81, rough);
+    Model* once = CreateHeightFieldModel(whole.image(), 8, 500, 700, 120, 3, nullptr);
+
+    auto parted = std::make_unique<HeightPicture>(81, 81, rough);
+    HeightFieldBuild build(parted->image(), 8, 500, 700, 120, 3, nullptr);
+    parted.reset();
+    int parts = 1;
+    while (build.Continue()) ++parts;
+    EXPECT_LE(parts, HeightFieldBuild::kParts);
+    EXPECT_FALSE(build.Continue());
+    Model* inParts = build.Finish();
+    ASSERT_EQ(inParts->GetMeshCount(), 64);
+    EXPECT_TRUE(FieldBytes(inParts) == FieldBytes(once));
+    EXPECT_EQ(inParts->heightFieldNodes.GetCount(), once->heightFieldNodes.GetCount());
+    EXPECT_EQ(inParts->GetHeightAt(30.0f, -40.0f, nullptr), once->GetHeightAt(30.0f, -40.0f, nullptr));
+
+    const int models = modelList.GetCount();
+    {
+        HeightFieldBuild dropped(whole.image(), 8, 500, 700, 120, 3, nullptr);
+        EXPECT_TRUE(dropped.Continue());
+        EXPECT_EQ(modelList.GetCount(), models + 1);
+    }
+    EXPECT_EQ(modelList.GetCount(), models);
+    once->Release();
+    inParts->Release();
 }
 
 }  // namespace

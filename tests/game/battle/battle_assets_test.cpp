@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +292,45 @@ TEST_F(BattleAssetsTest, StageThreeReleasesItsHeightImageOnceTheTerrainExists) {
     EXPECT_EQ(terrain->cellVerticesPerRow, 11);  // 161 pixels: cells of 10 quads
     EXPECT_FLOAT_EQ(terrain->fieldSizeX, 2000.0f);
     EXPECT_FLOAT_EQ(terrain->maxHeight, 300.0f);
+}
+
+// The meshes of every model that exists.
+int CountMeshes() {
+    int meshes = 0;
+    for (ResourceObject* node = modelList.head; node; node = node->next) meshes += static_cast<Model*>(node)->GetMeshCount();
+    return meshes;
+}
+
+// The vertices of a terrain's first and last cells as its shading left them.
+std::vector<uint8_t> CornerVertexBytes(Model* terrain) {
+    std::vector<uint8_t> bytes;
+    for (const Mesh* mesh : {terrain->GetMesh(0), terrain->GetMesh(terrain->GetMeshCount() - 1)}) {
+        const auto* first = reinterpret_cast<const uint8_t*>(mesh->vertices.data());
+        bytes.insert(bytes.end(), first, first + mesh->vertices.size() * sizeof(WorkVertex));
+    }
+    return bytes;
+}
+
+// The terrain's 256 cell meshes are made over several steps (a load runs a
+// few steps a frame), its height image never outlives a step, and the steps
+// leave the terrain as a load in one go does.
+TEST_F(BattleAssetsTest, StageThreesTerrainIsMadeOverSeveralSteps) {
+    LoadStageModels(3);
+    const std::vector<uint8_t> inOneGo = CornerVertexBytes(stageModels.at(0));
+    const int surfaces = surfaceList.GetCount();
+    AssetLoadSteps steps;
+    AddStageModelSteps(3, steps);
+    int mostMeshesAStep = 0;
+    for (AssetLoadStep& step : steps) {
+        const int meshes = CountMeshes();
+        step();
+        mostMeshesAStep = std::max(mostMeshesAStep, CountMeshes() - meshes);
+        EXPECT_EQ(surfaceList.GetCount(), surfaces);
+    }
+    ASSERT_EQ(stageModels.size(), 1u);
+    EXPECT_EQ(stageModels[0]->GetMeshCount(), 256);
+    EXPECT_LE(mostMeshesAStep, 64);
+    EXPECT_TRUE(CornerVertexBytes(stageModels[0]) == inOneGo);
 }
 
 // The 200 star points come from the generator, a before b for each point,
