@@ -95,6 +95,7 @@ TEST(PreparedBattle, StartsAsABattleThatLoadsItsOwnAndTakesWhatWasPrepared) {
         {"two characters, stage 1", {1, 6}, {0, 1}, 1, 1},
         {"one character in one colour, split into two", {3, 3}, {0, 0}, 7, 7},
         {"stage 5's island lit by its own light", {2, 8}, {1, 0}, 5, 5},
+        {"stage 3's terrain, made a part a frame", {5, 2}, {1, 1}, 3, 3},
         {"another stage when the battle starts", {4, 5}, {0, 0}, 2, 3},
     };
     for (const BattleSetup& s : setups) {
