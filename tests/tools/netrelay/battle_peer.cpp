@@ -39,13 +39,17 @@
 //
 // In every mode it writes a "progress" line to standard error whenever it has
 // moved on (ProgressTrail), by which the tests tell a slow side from a stuck
-// one.
+// one. Its files are named relative to the folder it was started in (it runs
+// the game in a program folder of its own); a file it cannot read or write is
+// named on standard error with the system's cause.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +65,8 @@
 #include "game/flow/save_files.h"
 #include "game/net/net_exchange.h"
 #include "game/screens/select_screen.h"
+#include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "tests/support/battle_hash.h"
 #include "tests/support/battle_run.h"
 #include "tests/tools/netrelay/select_player.h"
@@ -229,11 +235,18 @@ std::vector<uint64_t> RunToEnd(test::BattleRun& run, bool* peerLost) {
     return run.hashes();
 }
 
+// The hashes, one a line; false, said with the path and the cause, when the
+// file cannot be written.
 bool WriteHashes(const std::vector<uint64_t>& hashes, const char* path) {
     FILE* file = std::fopen(path, "w");
-    if (!file) return false;
-    for (const uint64_t hash : hashes) std::fprintf(file, "%016llx\n", static_cast<unsigned long long>(hash));
-    return std::fclose(file) == 0;
+    bool written = file != nullptr;
+    if (file) {
+        for (const uint64_t hash : hashes) std::fprintf(file, "%016llx\n", static_cast<unsigned long long>(hash));
+        written = !std::ferror(file);
+        written = std::fclose(file) == 0 && written;
+    }
+    if (!written) std::fprintf(stderr, "battle_peer: cannot write the hashes to %s: %s\n", path, std::strerror(errno));
+    return written;
 }
 
 void PrintOutcome(bool ended, size_t frames) {
@@ -247,18 +260,21 @@ void PrintOutcome(bool ended, size_t frames) {
 constexpr test::BattleSetup kNetworkMatch{{1, 1}, {0, 1}, 1, MODE_VS_NETWORK, DIFFICULTY_NORMAL, 0};
 
 // The replay file of the battle, as the result screen saves it, copied to
-// `path`; the date is fixed so that both peers write the same bytes.
+// `path`; the date is fixed so that both peers write the same bytes. False,
+// said on standard error, when it could not be saved or copied.
 bool SaveReplay(const char* path) {
     SetLocalTimeSource([] { return platform::LocalTime{2026, 3, 5, 7, 9}; });
     const PlayerRecord& winner = players[winnerSide];
     if (!MakeReplayFileName(replayFileName) ||
         !WriteReplayFile({winnerSide, winner.bestComboDamage, winner.bestComboHits})) {
+        std::fprintf(stderr, "battle_peer: the battle's replay was not saved in its program folder\n");
         return false;
     }
     std::string saved = replayFileName;
     std::replace(saved.begin(), saved.end(), '\\', '/');
     std::error_code error;
     std::filesystem::copy_file(saved, path, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) std::fprintf(stderr, "battle_peer: cannot copy the replay to %s: %s\n", path, error.message().c_str());
     return !error;
 }
 
@@ -567,32 +583,68 @@ int PlayMatch(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, uint
     return WriteHashes(hashes, hashPath) ? 0 : 6;
 }
 
+// Why a replay file did not load: the system's cause when it does not open
+// as a file (the game opens regular files only), else what the game's
+// reading of it refuses.
+std::string WhyNotPlayable(const char* replayPath) {
+    if (!platform::OpenRegularFile(platform::ResolvePath(replayPath))) {
+        return errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
+    }
+    return "it holds no playable battle (shorter than a replay's header, or a character, colour, stage, mode or "
+           "difficulty out of range)";
+}
+
 int PlayBack(const char* replayPath, const char* hashPath) {
     test::BattleRun run{kWithData};
     if (!run.scene().hasDataSet()) return kNoDataSet;
     SeedRandom(kStartUpSeed);
-    if (!run.StartPlayback(replayPath)) return 3;
+    if (!run.StartPlayback(replayPath)) {
+        std::fprintf(stderr, "battle_peer: cannot play the replay %s: %s\n", replayPath,
+                     WhyNotPlayable(replayPath).c_str());
+        return 3;
+    }
     bool peerLost = false;
     const std::vector<uint64_t> hashes = RunToEnd(run, &peerLost);
     PrintOutcome(run.ended(), run.hashes().size());
     return WriteHashes(hashes, hashPath) ? 0 : 6;
 }
 
+// Each file argument made absolute against the folder the tool was started
+// in, before the battle's program folder becomes the current one.
+std::vector<std::string> FilesFromStartFolder(std::initializer_list<const char*> paths) {
+    std::vector<std::string> files;
+    for (const char* path : paths) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        files.push_back(error ? path : absolute.string());
+    }
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--playback") == 0) return PlayBack(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--playback") == 0) {
+        const std::vector<std::string> files = FilesFromStartFolder({argv[2], argv[3]});
+        return PlayBack(files[0].c_str(), files[1].c_str());
+    }
     if ((argc == 9 || (argc == 11 && std::strcmp(argv[9], "--trace") == 0)) && std::strcmp(argv[1], "--match") == 0) {
-        if (argc == 11 && !(packetTrace = std::fopen(argv[10], "w"))) return 2;
+        if (argc == 11 && !(packetTrace = std::fopen(argv[10], "w"))) {
+            std::fprintf(stderr, "battle_peer: cannot write the trace to %s: %s\n", argv[10], std::strerror(errno));
+            return 2;
+        }
+        const std::vector<std::string> files = FilesFromStartFolder({argv[8]});
         return PlayMatch(std::atoi(argv[2]), static_cast<uint16_t>(std::atoi(argv[3])),
                          static_cast<uint16_t>(std::atoi(argv[4])), static_cast<uint8_t>(std::atoi(argv[5])),
-                         static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 10)), std::atoll(argv[7]), argv[8]);
+                         static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 10)), std::atoll(argv[7]),
+                         files[0].c_str());
     }
     SelectRun selectRun;
     if (argc >= 8 && std::strcmp(argv[1], "--select") == 0 && ParseSelectRun(argc - 8, argv + 8, &selectRun)) {
+        const std::vector<std::string> files = FilesFromStartFolder({argv[6], argv[7]});
         return PlayFromSelect(std::atoi(argv[2]), static_cast<uint16_t>(std::atoi(argv[3])),
                               static_cast<uint16_t>(std::atoi(argv[4])), static_cast<uint8_t>(std::atoi(argv[5])),
-                              argv[6], argv[7], selectRun);
+                              files[0].c_str(), files[1].c_str(), selectRun);
     }
     if (argc != 7) {
         std::fprintf(stderr,
@@ -604,7 +656,8 @@ int main(int argc, char** argv) {
                      "       battle_peer --playback REPLAY_FILE HASH_FILE\n");
         return 2;
     }
+    const std::vector<std::string> files = FilesFromStartFolder({argv[5], argv[6]});
     return PlayNetworkSide(std::atoi(argv[1]), static_cast<uint16_t>(std::atoi(argv[2])),
                            static_cast<uint16_t>(std::atoi(argv[3])), static_cast<uint8_t>(std::atoi(argv[4])),
-                           argv[5], argv[6]);
+                           files[0].c_str(), files[1].c_str());
 }

@@ -14,8 +14,10 @@ struct Child {
     std::string output;
 };
 
-// With `errors` set, standard error goes to that file as well.
-Child Spawn(const std::vector<std::string>& args, const std::string& output, const std::string& errors = {});
+// With `errors` set, standard error goes to that file as well; with `folder`
+// set, the child starts there.
+Child Spawn(const std::vector<std::string>& args, const std::string& output, const std::string& errors = {},
+            const std::string& folder = {});
 
 // Kills the child (SIGKILL: a game that crashed or was killed says nothing
 // to its peer) and reaps it; its pid is then forgotten, so that no later
