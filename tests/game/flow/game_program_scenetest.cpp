@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/arena/battle_state.h"
 #include "game/flow/input_words.h"
@@ -143,6 +145,36 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
     }
 }
 
+// The environment that preloads the exit mark (exit_mark.c) into the game,
+// after whatever the run preloads already (a sanitizer's runtime): the file
+// `mark`, removed here, is made only if a process of the game's (the game,
+// its box's) runs its static teardown, and holds their ids.
+std::vector<std::string> WithExitMark(const std::string& mark) {
+    std::filesystem::remove(mark);
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    const std::string before = preloaded && *preloaded ? std::string(preloaded) + ":" : "";
+    return {"LD_PRELOAD=" + before + EXIT_MARK_LIBRARY, "EXIT_MARK=" + mark};
+}
+
+// The game lost its display once its standard error (`saidPath`) held
+// `saidBefore` bytes: it must end as the lost display's handler ends it,
+// with status 1, without the static teardown in any of its processes (no
+// exit mark at `mark`: no exit() ran, whose destructors free the engine's
+// resources in no order of the engine's, nor Xlib's own handler, which ends
+// through exit()), and with the handler's one line as all it said since.
+void ExpectEndedByTheLostDisplay(test::ChildProcess& game, const std::string& saidPath, size_t saidBefore,
+                                 const std::string& mark) {
+    int status = 0;
+    ASSERT_TRUE(game.WaitForExit(test::kHangWatch, &status)) << "the game ran on without its display";
+    const std::string said = test::ReadTextFile(saidPath);
+    EXPECT_EQ(test::DescribeExit(status), "status 1") << said;
+    EXPECT_FALSE(std::filesystem::exists(mark))
+        << "the static teardown ran in process " << test::ReadTextFile(mark) << "(the game is " << game.pid()
+        << "): " << said;
+    EXPECT_EQ(said.substr(std::min(saidBefore, said.size())),
+              "The connection to the display was lost; the game ends.\n");
+}
+
 // The display server ends under a battle (a desktop logged out, a server
 // that died): the game says so and ends with status 1 at once, with the
 // battle's models still loaded. Xlib would end it through exit(), whose
@@ -153,17 +185,14 @@ TEST_F(GameProgramTest, TheDisplayLostUnderABattleEndsTheGameWithStatusOne) {
     if (!test::XSession::Available(false)) GTEST_SKIP() << "Xvfb or the XTest library is missing";
     test::XSession session(Folder(), false);
     ASSERT_EQ(session.fault(), "");
-    auto game = StartGame(session);
+    auto game = StartGame(session, WithExitMark(File("exit-mark")));
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(ReachBattle(session, *game)) << test::ReadTextFile(File("game.txt"));
     ASSERT_TRUE(WaitUntil(*game, [&] { return ReadGlobal(*game, test::kBattleFrame) > 0; }, test::kHangWatch))
         << "the battle did not run";
+    const size_t saidBefore = test::ReadTextFile(File("game.txt")).size();
     session.EndServer();
-    int status = 0;
-    ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "the game ran on without its display";
-    const std::string said = test::ReadTextFile(File("game.txt"));
-    EXPECT_EQ(test::DescribeExit(status), "status 1") << said;
-    EXPECT_NE(said.find("The connection to the display was lost"), std::string::npos) << said;
+    ExpectEndedByTheLostDisplay(*game, File("game.txt"), saidBefore, File("exit-mark"));
 }
 
 // The single-instance lock of a first copy of the game started with
