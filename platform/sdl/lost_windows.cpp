@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/sdl/window_manager_state.h"
 #include "platform/sdl/window_registry.h"
 #include "platform/window.h"
 
@@ -46,19 +47,12 @@ bool TellsOfAGoneWindow(unsigned char errorCode) {
            errorCode == glx.badWindow;
 }
 
-unsigned long XIdOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return info.info.x11.window;
-}
-
 // Closes the live window of the program whose X id is `id`, once; false
 // when no window of the program has that id.
 bool Lose(unsigned long id) {
     if (id == 0) return false;
     for (WindowRecord& record : Windows()) {
-        if (record.destroyed || XIdOf(record.window) != id) continue;
+        if (record.destroyed || XWindowId(record.window) != id) continue;
         LostIds().push_back(id);
         PostMessage(record.window, WM_CLOSE, 0, 0);
         return true;
@@ -91,7 +85,7 @@ bool TakeErrorOfLostWindow(unsigned long resource, unsigned char errorCode) {
     return TellsOfAGoneWindow(errorCode) && Lose(resource);
 }
 
-bool WasLost(SDL_Window* window) { return KnownLost(XIdOf(window)); }
+bool WasLost(SDL_Window* window) { return KnownLost(XWindowId(window)); }
 
 void ForgetLostWindows() { LostIds().clear(); }
 

@@ -125,12 +125,18 @@ int EndOnLostDisplay(void*) {
     ::_exit(1);
 }
 
-void EndOnLostDisplayWithoutTeardown() {
+// A box's process ends as quietly when the display is lost: the game says
+// it, and Xlib's own handler would add its "XIO" line and run the static
+// destructors.
+int EndQuietlyOnLostDisplay(void*) { ::_exit(1); }
+
+using LostDisplayHandler = int (*)(void*);
+void OnLostDisplay(LostDisplayHandler handler) {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
     if (!x11) return;
-    using Handler = int (*)(void*);
-    auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
-    if (setHandler) setHandler(EndOnLostDisplay);
+    auto setHandler =
+        reinterpret_cast<LostDisplayHandler (*)(LostDisplayHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) setHandler(handler);
 }
 
 // The whole first display. A full-screen window is also placed and sized
@@ -156,7 +162,7 @@ bool StartWindowSystem(const char** error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         // After SDL starts, which may install a handler of its own.
-        if (strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) EndOnLostDisplayWithoutTeardown();
+        if (strcasecmp(SDL_GetCurrentVideoDriver(), "x11") == 0) OnLostDisplay(EndOnLostDisplay);
         // The window system's own events, for a window that another client
         // destroys (lost_windows.h).
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -282,12 +288,16 @@ void MarkBoxProcess() {
     if (startingABox) EndWithTheStarter(boxStarter);
 }
 
-void ShowSdlBox(const char* caption, const char* text) {
+// A box owned by a window of the program is that window's modal dialog
+// (SDL marks it so): the window manager keeps it over the window and gives
+// it the focus when the window is activated (a click, a taskbar), so that a
+// key meant for the box cannot go to the blocked program.
+void ShowSdlBox(const char* caption, const char* text, SDL_Window* owner) {
     static const bool marking = ::pthread_atfork(nullptr, nullptr, MarkBoxProcess) == 0;
     (void)marking;
     startingABox = true;
     boxStarter = ::getpid();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, owner);
     startingABox = false;
 }
 
@@ -300,25 +310,66 @@ void ShowSdlBox(const char* caption, const char* text) {
 constexpr const char* kBoxCaption = "AERIAL_BOX_CAPTION";
 constexpr const char* kBoxText = "AERIAL_BOX_TEXT";
 constexpr const char* kBoxStarter = "AERIAL_BOX_STARTER";
+constexpr const char* kBoxOwner = "AERIAL_BOX_OWNER";  // the X id of the window it stands over
+
+// Started as /proc/self/exe, the process would show as "exe" in ps and top:
+// it takes the name of the program that started it.
+void TakeTheStartersName(pid_t starter) {
+    char name[16] = {};
+    FILE* comm = std::fopen(("/proc/" + std::to_string(starter) + "/comm").c_str(), "r");
+    if (!comm) return;
+    if (std::fgets(name, sizeof name, comm)) {
+        name[std::strcspn(name, "\n")] = '\0';
+        ::prctl(PR_SET_NAME, name);
+    }
+    std::fclose(comm);
+}
+
+// The program's window that the box stands over, made known to SDL in the
+// box's process (SDL's own signal handlers stay off, so that SIGTERM still
+// ends the box); null when there is none or it cannot be reached.
+SDL_Window* OwnerInBoxProcess() {
+    const char* owner = std::getenv(kBoxOwner);
+    const unsigned long id = owner ? std::strtoul(owner, nullptr, 10) : 0;
+    if (id == 0) return nullptr;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    return SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
+}
 
 [[maybe_unused]] const bool boxProcess = [] {
     const char* text = std::getenv(kBoxText);
     const char* caption = std::getenv(kBoxCaption);
     const char* starter = std::getenv(kBoxStarter);
     if (!text || !caption || !starter) return false;
-    EndWithTheStarter(static_cast<pid_t>(std::atoll(starter)));
+    const auto starterId = static_cast<pid_t>(std::atoll(starter));
+    EndWithTheStarter(starterId);
+    TakeTheStartersName(starterId);
     UseUtf8LocaleForTheBox();
-    ShowSdlBox(caption, text);
+    SDL_Window* owner = OwnerInBoxProcess();
+    OnLostDisplay(EndQuietlyOnLostDisplay);
+    ShowSdlBox(caption, text, owner);
     ::_exit(0);
 }();
+
+// The program's shown window, which a box stands over; null when none is
+// shown.
+SDL_Window* ShownWindow() {
+    for (const sdl::WindowRecord& record : sdl::Windows()) {
+        if (!record.destroyed && (SDL_GetWindowFlags(record.window) & SDL_WINDOW_SHOWN)) return record.window;
+    }
+    return nullptr;
+}
 
 // Starts the box's process in a process group of its own, with no descriptor
 // of the game's beyond the standard ones (its socket, its lock and its
 // display connection stay the game's); -1 when it cannot start.
-pid_t StartBoxProcess(const std::string& caption, const std::string& text) {
+pid_t StartBoxProcess(const std::string& caption, const std::string& text, SDL_Window* owner) {
     std::vector<std::string> settings = {std::string(kBoxCaption) + "=" + caption,
                                          std::string(kBoxText) + "=" + text,
                                          std::string(kBoxStarter) + "=" + std::to_string(::getpid())};
+    if (const unsigned long id = owner ? sdl::XWindowId(owner) : 0)
+        settings.push_back(std::string(kBoxOwner) + "=" + std::to_string(id));
     std::vector<char*> environment;
     for (char** setting = environ; *setting; ++setting) environment.push_back(*setting);
     for (std::string& setting : settings) environment.push_back(setting.data());
@@ -352,9 +403,10 @@ pid_t StartBoxProcess(const std::string& caption, const std::string& text) {
 // signals; this wait ends on SIGINT or SIGTERM (left pending for the message
 // pump), taking the box down with its whole process group.
 void ShowBoxUntilQuit(const std::string& caption, const std::string& text) {
-    const pid_t child = StartBoxProcess(caption, text);
+    SDL_Window* owner = ShownWindow();
+    const pid_t child = StartBoxProcess(caption, text, owner);
     if (child < 0) {
-        ShowSdlBox(caption.c_str(), text.c_str());
+        ShowSdlBox(caption.c_str(), text.c_str(), owner);
         return;
     }
     int status = 0;

@@ -53,6 +53,11 @@ bool FindXWindow(SDL_Window* window, XWindow* found) {
 
 }  // namespace
 
+unsigned long XWindowId(SDL_Window* window) {
+    XWindow found;
+    return FindXWindow(window, &found) ? found.window : 0;
+}
+
 bool MarkFullScreenBeforeMap(SDL_Window* window) {
     const Xlib* x = LoadedXlib();
     XWindow target;

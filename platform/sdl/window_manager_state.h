@@ -18,4 +18,7 @@ bool MarkFullScreenBeforeMap(SDL_Window* window);
 // manager, one not yet mapped by rewriting what its first map will read.
 void LeaveMarkedFullScreen(SDL_Window* window);
 
+// The window's X id; 0 where it is not an X11 window.
+unsigned long XWindowId(SDL_Window* window);
+
 }  // namespace platform::sdl

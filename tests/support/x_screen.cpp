@@ -3,8 +3,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include "tests/support/x_session.h"
 
 namespace test {
 
@@ -216,17 +220,19 @@ void XScreen::Minimise(unsigned long window) {
     x_->sync(display_, 0);
 }
 
-void XScreen::Restore(unsigned long window) {
+void XScreen::AskWindowManager(unsigned long window, const char* request, long detail) {
     Event event;
     std::memset(&event, 0, sizeof event);
     event.message.type = kClientMessage;
     event.message.window = window;
-    event.message.messageType = x_->internAtom(display_, "_NET_ACTIVE_WINDOW", 0);
+    event.message.messageType = x_->internAtom(display_, request, 0);
     event.message.format = 32;
-    event.message.data[0] = kSourceIsPager;
+    event.message.data[0] = detail;
     x_->sendEvent(display_, x_->rootWindow(display_), 0, kSubstructureNotifyAndRedirect, &event);
     x_->sync(display_, 0);
 }
+
+void XScreen::Restore(unsigned long window) { AskWindowManager(window, "_NET_ACTIVE_WINDOW", kSourceIsPager); }
 
 WindowPlace XScreen::Place(unsigned long window) {
     WindowPlace place;
@@ -291,6 +297,33 @@ bool XScreen::HasFocus(unsigned long window) {
 void XScreen::Destroy(unsigned long window) {
     x_->destroyWindow(display_, window);
     x_->sync(display_, 0);
+}
+
+bool XScreen::SettleWindowManager() {
+    if (!display_) return false;
+    WindowAttributes none{};
+    const unsigned long probe =
+        x_->createWindow(display_, x_->rootWindow(display_), 0, 0, 1, 1, 0, 0, kInputOutput, nullptr, 0, &none);
+    if (!probe) return false;
+    AskWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+    const unsigned long extents = x_->internAtom(display_, "_NET_FRAME_EXTENTS", 0);
+    const auto answered = [&] {
+        unsigned long type = 0, count = 0, after = 0;
+        int format = 0;
+        unsigned char* value = nullptr;
+        constexpr unsigned long kAnyPropertyType = 0;
+        x_->getWindowProperty(display_, probe, extents, 0, 4, 0, kAnyPropertyType, &type, &format, &count, &after,
+                              &value);
+        if (value) x_->freeData(value);
+        return type != 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kHangWatch;
+    bool settled = false;
+    while (!(settled = answered()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Destroy(probe);
+    return settled;
 }
 
 }  // namespace test

@@ -57,12 +57,21 @@ public:
     bool HasFocus(unsigned long window);
     // Destroys a window, whoever made it, as `xdotool windowclose` does.
     void Destroy(unsigned long window);
+    // Returns once the window manager has handled what was asked of it
+    // before (a window activated, a click): it handles requests and input in
+    // order, and answers a request of the test's own (the frame extents of
+    // an unmapped window) by a property the test sees. False when it gave no
+    // answer within the hang watch.
+    bool SettleWindowManager();
 
 private:
     struct Library;
     std::unique_ptr<Library> x_;
     void* display_ = nullptr;
     unsigned long FindBelow(unsigned long window, const std::string& title);
+    // Sends the window manager a request about a window (a client message to
+    // the root window).
+    void AskWindowManager(unsigned long window, const char* request, long detail);
     std::string NameOf(unsigned long window);
 };
 

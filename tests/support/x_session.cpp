@@ -71,6 +71,7 @@ struct XTestKeys::Library {
     int (*sync)(void*, int) = nullptr;
     int (*fakeKey)(void*, unsigned, int, unsigned long) = nullptr;
     int (*fakeMotion)(void*, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton)(void*, unsigned, int, unsigned long) = nullptr;
 
     template <typename F>
     void Find(void* library, const char* name, F& function) {
@@ -84,6 +85,7 @@ struct XTestKeys::Library {
         Find(x11, "XSync", sync);
         Find(xtst, "XTestFakeKeyEvent", fakeKey);
         Find(xtst, "XTestFakeMotionEvent", fakeMotion);
+        Find(xtst, "XTestFakeButtonEvent", fakeButton);
     }
     ~Library() {
         if (xtst) dlclose(xtst);
@@ -96,7 +98,8 @@ XTestKeys::XTestKeys() : x_(std::make_unique<Library>()) {}
 XTestKeys::~XTestKeys() { Disconnect(); }
 
 bool XTestKeys::available() const {
-    return x_->openDisplay && x_->closeDisplay && x_->keysymToKeycode && x_->sync && x_->fakeKey && x_->fakeMotion;
+    return x_->openDisplay && x_->closeDisplay && x_->keysymToKeycode && x_->sync && x_->fakeKey && x_->fakeMotion &&
+           x_->fakeButton;
 }
 
 bool XTestKeys::Connect(const std::string& name, std::chrono::milliseconds limit) {
@@ -114,6 +117,13 @@ void XTestKeys::Disconnect() {
 
 void XTestKeys::Press(unsigned long keysym, bool down) {
     x_->fakeKey(display_, x_->keysymToKeycode(display_, keysym), down ? 1 : 0, 0);
+    x_->sync(display_, 0);
+}
+
+void XTestKeys::Click(int x, int y) {
+    x_->fakeMotion(display_, -1, x, y, 0);
+    x_->fakeButton(display_, 1, 1, 0);
+    x_->fakeButton(display_, 1, 0, 0);
     x_->sync(display_, 0);
 }
 

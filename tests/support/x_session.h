@@ -58,6 +58,9 @@ public:
     void Type(unsigned long keysym) { Type(std::vector<unsigned long>{keysym}); }
     // Presses or releases one key and waits until the server has it.
     void Press(unsigned long keysym, bool down);
+    // Clicks the first mouse button at a point of the screen, as a player
+    // does, and waits until the server has it.
+    void Click(int x, int y);
 
 private:
     struct Library;

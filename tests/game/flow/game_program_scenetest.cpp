@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -234,23 +235,29 @@ bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit) {
 
 constexpr unsigned long XK_Return = 0xff0d;
 
-// Closes the game's box (its caption is "Error") with Return, as a player
-// does once it has come up and taken the keyboard: a key typed before the
-// window manager gave the box the focus goes to the game's window and is
-// lost to the box. False when no box took the focus, or it stood on.
-bool CloseBoxWithReturn(test::XSession& session, test::XScreen& screen, test::ChildProcess& game) {
+// Waits while the game runs until `done` holds; false when the game ended
+// first, or on a hang.
+bool WaitWhileTheGameRuns(test::ChildProcess& game, const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
     int status = 0;
-    const auto waitFor = [&](const std::function<bool()>& done) {
-        while (!done()) {
-            if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    };
-    if (!waitFor([&] { return screen.HasFocus(screen.FindWindow("Error")); })) return false;
+    while (!done()) {
+        if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// Whether the game's box (its caption is "Error") has the keyboard.
+bool BoxHasTheKeyboard(test::XScreen& screen) { return screen.HasFocus(screen.FindWindow("Error")); }
+
+// Closes the game's box with Return, as a player does once it has come up
+// and taken the keyboard: a key typed before the window manager gave the box
+// the focus goes to the game's window and is lost to the box. False when no
+// box took the focus, or it stood on.
+bool CloseBoxWithReturn(test::XSession& session, test::XScreen& screen, test::ChildProcess& game) {
+    if (!WaitWhileTheGameRuns(game, [&] { return BoxHasTheKeyboard(screen); })) return false;
     session.keys().Type(XK_Return);
-    return waitFor([&] { return screen.FindWindow("Error") == 0; });
+    return WaitWhileTheGameRuns(game, [&] { return screen.FindWindow("Error") == 0; });
 }
 
 // A second copy shows its box under a window manager (the screen with the
@@ -396,6 +403,93 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
                                                            << test::ReadTextFile(File("game.txt"));
         ExpectEscapeEndsTheGame(session, *game);
     }
+}
+
+// The name a process shows in ps and top.
+std::string ProcessName(pid_t pid) {
+    std::string name = test::ReadTextFile("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+// The processes below the game: its box's and those the box's started.
+std::vector<pid_t> ProcessesBelow(pid_t game) {
+    std::vector<pid_t> below = test::ChildrenOf(game);
+    for (size_t i = 0; i < below.size(); ++i) {
+        for (const pid_t child : test::ChildrenOf(below[i])) below.push_back(child);
+    }
+    return below;
+}
+
+// Waits until the game's box has the keyboard, seen through a connection of
+// its own to `display`, closed again at once: Xlib ends a process whose
+// server goes, which a test may end next. False when the game ended first,
+// or on a hang.
+bool BoxTookTheKeyboard(const std::string& display, test::ChildProcess& game) {
+    test::XScreen screen;
+    return screen.Connect(display) && WaitWhileTheGameRuns(game, [&] { return BoxHasTheKeyboard(screen); });
+}
+
+// The box stands in processes of the game's name (in ps and top), though
+// started from /proc/self/exe. Once the player activates the game's window
+// while the box stands (through the window manager, as a taskbar does, or by
+// a click on it), the box keeps the keyboard, as it stays in front: Return
+// closes it rather than going to the blocked game.
+TEST_F(GameProgramTest, TheBoxBearsTheGamesNameAndKeepsTheKeyboardWhenTheGameIsActivated) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const CutSystemArchive damaged(Folder());
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on the game's window" : "the game's window activated by the window manager");
+        test::XSession session(Folder(), true);
+        ASSERT_EQ(session.fault(), "");
+        auto game = StartGame(session);
+        ASSERT_TRUE(game->started());
+        ASSERT_TRUE(BoxTookTheKeyboard(session.display(), *game))
+            << "no box took the keyboard: " << test::ReadTextFile(File("game.txt"));
+        const std::vector<pid_t> boxes = ProcessesBelow(game->pid());
+        EXPECT_FALSE(boxes.empty());
+        for (const pid_t box : boxes) EXPECT_EQ(ProcessName(box), ProcessName(game->pid())) << "process " << box;
+
+        test::XScreen screen;
+        ASSERT_TRUE(screen.Connect(session.display()));
+        const unsigned long window = screen.FindWindow("Tobrazel");
+        ASSERT_NE(window, 0u);
+        if (click) {
+            // A corner of the full-screen window, away from the box.
+            const test::WindowPlace place = screen.Place(window);
+            session.keys().Click(place.x + 4, place.y + place.height - 4);
+        } else {
+            screen.Restore(window);
+        }
+        ASSERT_TRUE(screen.SettleWindowManager()) << "the window manager did not answer";
+        // Return would now go to the game, which reads no key while its box
+        // stands.
+        if (!BoxHasTheKeyboard(screen)) {
+            ADD_FAILURE() << "the game's window took the keyboard from its box";
+            continue;
+        }
+        ASSERT_TRUE(CloseBoxWithReturn(session, screen, *game)) << "the box did not close on Return";
+        ExpectEscapeEndsTheGame(session, *game);
+    }
+}
+
+// The display ends while the box stands: the box's process goes without a
+// word of its own (no "XIO" line of Xlib's), and the game ends as a lost
+// display ends it, saying its one line.
+TEST_F(GameProgramTest, TheDisplayLostWhileTheBoxStandsEndsTheGameWithItsOneLine) {
+    if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
+    const CutSystemArchive damaged(Folder());
+    test::XSession session(Folder(), true);
+    ASSERT_EQ(session.fault(), "");
+    auto game = StartGame(session, WithExitMark(File("exit-mark")));
+    ASSERT_TRUE(game->started());
+    ASSERT_TRUE(BoxTookTheKeyboard(session.display(), *game))
+        << "no box took the keyboard: " << test::ReadTextFile(File("game.txt"));
+    const std::vector<pid_t> boxes = ProcessesBelow(game->pid());
+    const size_t saidBefore = test::ReadTextFile(File("game.txt")).size();
+    session.EndServer();
+    ExpectEndedByTheLostDisplay(*game, File("game.txt"), saidBefore, File("exit-mark"));
+    for (const pid_t box : boxes) EXPECT_TRUE(test::ProcessEnded(box)) << "the box's process " << box << " ran on";
 }
 
 // Another X client destroys the game's window (`xdotool windowclose`), with
