@@ -2,7 +2,8 @@
 # layered tree (fixture/) with a file per case, built as the project is:
 # the build must fail at the rule naming every compiled case that reads past
 # a layer's doors, however its include is written, and none of the others;
-# once those files are gone, the same build passes.
+# once those files are gone, the same build passes; an object it has no
+# dependency list for fails it.
 #   cmake -DCHECKER=<layer_includes> -DLAYERS=<layers.cmake> -DFIXTURE=<fixture folder> -DCOMPILER=<c++>
 #         -DNINJA=<ninja> -DWORK=<scratch folder> -P include_rules_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -90,5 +91,14 @@ file(REMOVE ${breaching})
 build(second)
 if(NOT second_result EQUAL 0)
   message(FATAL_ERROR "without the breaching files the rule still failed the build:\n${second}")
+endif()
+
+# An object without a dependency list in the deps log (never built, or built
+# by another tool) fails the rule rather than passing unread.
+file(READ ${build}/include_rules_manifest.txt manifest)
+file(WRITE ${WORK}/unbuilt.txt "${manifest}object tools_sources ${build}/never_built.o\n")
+execute_process(COMMAND ${CHECKER} ${WORK}/unbuilt.txt RESULT_VARIABLE result ERROR_VARIABLE output OUTPUT_QUIET)
+if(NOT result EQUAL 2 OR NOT output MATCHES "no current dependency list for [^\n]*never_built.o")
+  message(FATAL_ERROR "an object without a dependency list gave status ${result}:\n${output}")
 endif()
 file(REMOVE_RECURSE ${WORK})
