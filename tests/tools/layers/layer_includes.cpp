@@ -198,9 +198,27 @@ std::string Breach(const Manifest& manifest, const std::string& target, const st
     }
     if (place.layer.empty()) return "is in no layer's folder";
     if (place.layer == target) return "";
-    if (!layer->second.uses.count(place.layer)) return "belongs to " + place.layer + ", a layer " + target + " may not use";
+    if (!layer->second.uses.count(place.layer)) {
+        return "belongs to " + place.layer + ", a layer " + target + " may not use";
+    }
     if (hidden) return "is below " + place.layer + "'s top headers, which " + target + " may not include";
     return "";
+}
+
+// Adds a line to `breaches` for each file an object of `target` read past
+// its doors; `files` is its dependency list, the compiled source first.
+void JudgeObject(const Manifest& manifest, const std::string& target, const std::vector<std::string>& files,
+                 Places* places, std::set<std::string>* breaches) {
+    const Place& source = places->Of(files.front());
+    const std::string sourceName = source.relative.empty() ? files.front() : source.relative.string();
+    const std::string sourceTop = source.relative.empty() ? "" : source.relative.begin()->string();
+    for (const std::string& file : files) {
+        const Place& place = places->Of(file);
+        const std::string problem = Breach(manifest, target, sourceTop, place);
+        if (problem.empty()) continue;
+        const std::string name = place.relative.empty() ? file : place.relative.string();
+        breaches->insert(sourceName + " (" + target + ") reads " + name + ", which " + problem);
+    }
 }
 
 }  // namespace
@@ -225,17 +243,7 @@ int main(int argc, char** argv) {
                       << ": build it with ninja first\n";
             return 2;
         }
-        const std::vector<std::string>& files = found->second.files;
-        const Place& source = places.Of(files.front());
-        const std::string sourceName = source.relative.empty() ? files.front() : source.relative.string();
-        const std::string sourceTop = source.relative.empty() ? "" : source.relative.begin()->string();
-        for (const std::string& file : files) {
-            const Place& place = places.Of(file);
-            const std::string problem = Breach(manifest, target, sourceTop, place);
-            if (problem.empty()) continue;
-            const std::string name = place.relative.empty() ? file : place.relative.string();
-            breaches.insert(sourceName + " (" + target + ") reads " + name + ", which " + problem);
-        }
+        JudgeObject(manifest, target, found->second.files, &places, &breaches);
     }
     for (const std::string& breach : breaches) std::cerr << breach << "\n";
     if (!breaches.empty()) {
