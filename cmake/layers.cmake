@@ -100,7 +100,9 @@ endfunction()
 # object of the tree is compiled, the checker (tests/tools/layers/
 # layer_includes.cpp) reads each object's dependency list from ninja's deps
 # log and fails the build naming each file an object read past its layer's
-# doors. Called last, when every target of the tree exists:
+# doors. It waits for every compiled target, so that it reads the log (as a
+# dry run, which writes nothing) when no compile is still writing to it.
+# Called last, when every target of the tree exists:
 #   add_include_rules(CHECKER program BACKEND_USERS folder...)
 # BACKEND_USERS: the top folders whose sources may include the files below a
 # TOP_HEADERS_ONLY layer's top headers (the platform's backends).
