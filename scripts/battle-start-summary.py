@@ -9,7 +9,8 @@ battle: the largest, 99th, 90th and 50th percentile of the main thread's CPU
 time and of the interval between presents (ms), the frames over 16 ms of
 main-thread CPU and over 33 ms apart, the versus screen's frames in each run,
 and the main-thread CPU of the versus screen's last frame and the battle's
-first. --frames also lists every frame.
+first, after the size of the X server's screen that the game filled (the
+picture is scaled to it on every present). --frames also lists every frame.
 """
 import collections
 import glob
@@ -51,8 +52,18 @@ def describe(values):
         max(values), percentile(values, 99), percentile(values, 90), percentile(values, 50))
 
 
+def screen(folder):
+    """The X server's screen the runs filled (screen.txt), as the figures depend on it."""
+    path = os.path.join(folder, "screen.txt")
+    if not os.path.exists(path):
+        return "not recorded (runs before screen.txt: 640x480)"
+    with open(path) as f:
+        return f.read().strip()
+
+
 def main():
     folder = sys.argv[1]
+    print("screen %s, the game full screen on it" % screen(folder))
     groups = collections.defaultdict(list)
     for path in sorted(glob.glob(os.path.join(folder, "*-s*-r*.txt"))):
         match = re.match(r"(.+)-(empty|warm)-s(\d+)-r(\d+)\.txt$", os.path.basename(path))

@@ -6,33 +6,39 @@
 # the programs taking turns run by run, and prints every presented frame's
 # interval and main-thread CPU time from the versus screen's first frame to
 # two seconds into the battle, summarised (scripts/battle-start-summary.py).
+# The game keeps its default settings, full screen, on an X server whose
+# screen is SCREEN (1920x1080, the most common desktop, unless -g says
+# else; the 640x480 picture is drawn scaled to 1440x1080 in it).
 #
-#     scripts/battle-start.sh [-n RUNS] [-s "1 3 5 8"] OUT_FOLDER NAME=GAME_PROGRAM...
+#     scripts/battle-start.sh [-n RUNS] [-s "1 3 5 8"] [-g SCREEN] OUT_FOLDER NAME=GAME_PROGRAM...
 #
 # e.g. scripts/battle-start.sh -n 3 /tmp/start old=../main/build/bin/game new=build/bin/game
 # Each program must write the frame trace (AERIAL_FRAME_TRACE). The traces
-# stay in OUT_FOLDER as NAME-CACHE-sSTAGE-rRUN.txt.
+# stay in OUT_FOLDER as NAME-CACHE-sSTAGE-rRUN.txt, the screen in screen.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
 stages="1 3 5 8"
-while getopts "n:s:" option; do
+screen=1920x1080
+while getopts "n:s:g:" option; do
   case $option in
     n) runs=$OPTARG ;;
     s) stages=$OPTARG ;;
+    g) screen=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-(($# >= 2)) || { sed -n 2,14p "$0"; exit 2; }
+(($# >= 2)) && [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { sed -n 2,17p "$0"; exit 2; }
 out=$1
 shift
 mkdir -p "$out"
+echo "$screen" >"$out/screen.txt"
 driver="$root/build/bin/battle_start"
 [[ -x $driver ]] || { echo "build battle_start first: scripts/build.sh battle_start" >&2; exit 1; }
 
 play() {  # NAME PROGRAM CACHE_FOLDER STAGE TRACE
-  MESA_SHADER_CACHE_DIR=$3 "$driver" "$2" "$4" "$5" || echo "run failed: $5" >&2
+  MESA_SHADER_CACHE_DIR=$3 "$driver" "$2" "$4" "$5" "$screen" || echo "run failed: $5" >&2
 }
 
 for program in "$@"; do

@@ -1,16 +1,18 @@
 // Plays one battle start of a game program as a player sees it, for the
 // measurements of scripts/battle-start.sh:
 //
-//     battle_start GAME_PROGRAM STAGE TRACE
+//     battle_start GAME_PROGRAM STAGE TRACE SCREEN
 //
 // runs GAME_PROGRAM (any build that writes the frame trace) in a fresh
 // folder with the data set the build writes and a save that opens stage 8,
-// on an X server of its own, plays from the title through the select screen
-// (stage STAGE: 1..5 or 8) and the versus screen into the battle, and once
-// TRACE, its frame trace (engine/core/frame_trace.h), holds four seconds of
-// battle prints the game's resident size (VmRSS and RssAnon of its /proc
-// status, in MB) and ends the game as a player does. The renderer's settings
-// (Mesa's shader cache) come from the environment. Status 0 when the trace is
+// on an X server of its own whose screen is SCREEN ("1920x1080": the game's
+// default settings fill it with the picture, as they fill a player's
+// desktop), plays from the title through the select screen (stage STAGE:
+// 1..5 or 8) and the versus screen into the battle, and once TRACE, its
+// frame trace (engine/core/frame_trace.h), holds four seconds of battle
+// prints the game's resident size (VmRSS and RssAnon of its /proc status,
+// in MB) and ends the game as a player does. The renderer's settings (Mesa's
+// shader cache) come from the environment. Status 0 when the trace is
 // complete and the game ended with status 0, 1 with the reason on standard
 // error otherwise.
 #include <cstdio>
@@ -43,8 +45,8 @@ void PrintResidentSize(pid_t pid) {
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: battle_start GAME_PROGRAM STAGE TRACE\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: battle_start GAME_PROGRAM STAGE TRACE SCREEN\n");
         return 2;
     }
     const std::string trace = std::filesystem::absolute(argv[3]).string();
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "battle_start: Xvfb or the XTest library is missing\n");
         return 1;
     }
-    test::XSession session(folder.path().string(), false);
+    test::XSession session(folder.path().string(), false, argv[4]);
     if (!session.fault().empty()) {
         std::fprintf(stderr, "battle_start: %s\n", session.fault().c_str());
         return 1;
