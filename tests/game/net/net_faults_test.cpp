@@ -184,58 +184,8 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
 // had never come.
 class StrayDatagrams : public NetFaults {
 public:
-    struct Kind {
-        std::string name;
-        Bytes bytes;
-        bool opensARun = false;  // a restart on the select screen
-    };
-
-    std::vector<Kind> Kinds() const {
-        std::mt19937 random(20261213);
-        const auto randomBytes = [&random](size_t n) {
-            Bytes bytes(n);
-            for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-            return bytes;
-        };
-        const auto ofAnotherRun = [this](const NetPacket& packet, bool select, uint16_t tag) {
-            NetTrailer trailer = PeerTrailer(tag, select);
-            trailer.gameTag = kPeerTag + 1;
-            return GameBytes(packet, trailer);
-        };
-        Bytes damaged = ofAnotherRun({NT_COMMAND_CONNECT, 0, 0}, false, 0);
-        damaged[17] ^= 0x10;
-        NetTrailer own = OwnTrailer();
-        std::vector<Kind> kinds = {
-            {"no bytes", {}},
-            {"one byte", {0xF5}},
-            {"five bytes of a connect packet", {0xF5, 0xFF, 0, 0, 0}},
-            {"seven bytes", {0xF5, 0xFF, 0, 0, 0, 0, 0}},
-            {"six zero bytes", Bytes(6, 0)},
-            {"a plain start packet", PlainBytes({NT_COMMAND_START, 0, 0})},
-            {"a plain request", PlainBytes({NT_COMMAND_WRECK, 0, 0})},
-            {"a plain damaged-packet notice", PlainBytes({NT_COMMAND_BROKEN, 0, 0})},
-            {"a plain sample", PlainBytes(Plain(0, 0x7FF))},
-            {"a hundred random bytes", randomBytes(100)},
-            {"a connect packet with its CRC damaged", damaged},
-            {"another version's connect packet", OfVersion(2, 24)},
-            {"this side's own connect packet", GameBytes({NT_COMMAND_CONNECT, 0, 0}, own)},
-            {"another run's start packet", ofAnotherRun({NT_COMMAND_START, 0, 0}, false, 0)},
-            {"another run's sample", ofAnotherRun(Plain(0, 0x11), false, 0)},
-            {"another run's battle request", ofAnotherRun({NT_COMMAND_WRECK, 0, 0}, false, 0)},
-            {"another run's word of period 5", ofAnotherRun({NT_COMMAND_INPUT, INPUT_Z, 0}, true, 5)},
-            {"another run's select request", ofAnotherRun({NT_COMMAND_WRECK, 0, 0}, true, 1)},
-            {"a plain connect packet", PlainBytes({NT_COMMAND_CONNECT, 0, 0}), true},
-            {"a plain select word", PlainBytes({NT_COMMAND_INPUT, INPUT_Z, 0}), true},
-            {"another run's connect packet", ofAnotherRun({NT_COMMAND_CONNECT, 0, 0}, false, 0), true},
-            {"another run's first word", ofAnotherRun({NT_COMMAND_INPUT, INPUT_Z, 0}, true, 1), true},
-        };
-        for (int i = 0; i < 4; ++i) {
-            Bytes bytes = randomBytes(6);
-            bytes[1] &= 0x7F;  // a frame, not a command
-            kinds.push_back({"six random bytes " + std::to_string(i), bytes});
-        }
-        return kinds;
-    }
+    using Kind = StrayKind;
+    std::vector<Kind> Kinds() const { return StrayKinds(PeerTrailer(), OwnTrailer()); }
 
     void DeliverStray(const Bytes& bytes, uint64_t delayMs) {
         net().Deliver(bytes, {test::FakePeer().address, 40000}, delayMs);
