@@ -51,9 +51,11 @@ struct StrayKind {
     // other dialect: on a select screen that has not decided its match, the
     // peer's restart.
     bool opensARun = false;
-    // A sound word of the plain format (a select word, a data packet whose
-    // copies agree): a plain exchange cannot tell it from the peer's own.
-    bool plainWord = false;
+    // A plain exchange cannot tell it from a plain peer's own: a sound word
+    // of the plain format (a select word, a data packet whose copies agree),
+    // a request for one, or a start packet (the peer leaving a decided
+    // select screen for the battle).
+    bool plainLookalike = false;
 };
 
 // Every kind, for a receiver whose own datagrams carry `own` and whose
@@ -84,8 +86,8 @@ inline std::vector<StrayKind> StrayKinds(const NetTrailer& peers, const NetTrail
         {"five bytes of a connect packet", {0xF5, 0xFF, 0, 0, 0}},
         {"seven bytes", {0xF5, 0xFF, 0, 0, 0, 0, 0}},
         {"six zero bytes", Bytes(6, 0), false, true},
-        {"a plain start packet", PlainBytes({NT_COMMAND_START, 0, 0})},
-        {"a plain request", PlainBytes({NT_COMMAND_WRECK, 0, 0})},
+        {"a plain start packet", PlainBytes({NT_COMMAND_START, 0, 0}), false, true},
+        {"a plain request", PlainBytes({NT_COMMAND_WRECK, 0, 0}), false, true},
         {"a plain damaged-packet notice", PlainBytes({NT_COMMAND_BROKEN, 0, 0})},
         {"a plain sample", PlainBytes({0, 0x7FF, 0x7FF}), false, true},
         {"a hundred random bytes", randomBytes(100)},

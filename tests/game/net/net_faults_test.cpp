@@ -161,12 +161,15 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
         EXPECT_EQ(netGameTag != tag, c.restart) << "a side that takes up a restart opens anew";
         EXPECT_EQ(net().nowMs, c.restart ? 100u : 200u);
         if (c.restart) {
-            // Back on the connect step: the old run's late datagrams, a word
-            // or a connect packet that the line held back, connect nothing.
+            // Back on the connect step, the datagram of the new run connects
+            // at once; the old run's late datagrams, a word or a connect
+            // packet that the line held back, connect nothing.
+            const Bytes opening = c.datagram(*this);
+            const NetDialect newRun = NetDialect::Of(DecodeNetDatagram(opening.data(), static_cast<int>(opening.size())));
             DeliverBytes(SelectWord(0, 2));
-            EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
             DeliverBytes(PeerBytes({NT_COMMAND_CONNECT, 0, 0}));
-            EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+            EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+            EXPECT_EQ(netExchangeGlobals.netPeerDialect, newRun);
         }
         Reset();
     }
@@ -281,10 +284,10 @@ TEST_F(StrayDatagrams, OnlyANewRunsOpeningOnTheSelectScreenIsARestartAndNothingE
     }
 }
 
-// The tag of a run the peer has left is refused for the select screen's
-// silence limit, by which that run has fallen silent; then it is forgotten,
-// and a connect packet with it connects again.
-TEST_F(NetFaults, ARetiredTagIsForgottenAfterTheSelectScreensSilenceLimit) {
+// The tag of a run the peer has left is refused for a second, by which what
+// was on its way has come; then it is forgotten, and a connect packet with
+// it connects again: that run still speaks, and was never left.
+TEST_F(NetFaults, ARetiredTagIsForgottenAfterASecond) {
     Open(0, 0, true);
     SendSelectInput();
     NetTrailer newRun = PeerTrailer();
@@ -292,13 +295,14 @@ TEST_F(NetFaults, ARetiredTagIsForgottenAfterTheSelectScreensSilenceLimit) {
     DeliverBytes(GameBytes({NT_COMMAND_CONNECT, 0, 0}, newRun), 100);
     ReceiveSelectInput();
     ASSERT_TRUE(netSelectPeerRestarted);
+    ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED) << "the new run's connect packet connects";
     const Bytes oldRun = PeerBytes({NT_COMMAND_CONNECT, 0, 0});
-    for (const uint64_t at : {uint64_t{200}, uint64_t{100 + NET_SELECT_SILENCE_MS - 1}}) {
+    for (const uint64_t at : {uint64_t{200}, uint64_t{100 + NET_RETIRED_TAG_MS - 1}}) {
         net().nowMs = at;
         DeliverBytes(oldRun);
         EXPECT_EQ(PollNetConnect(), NetConnect::WAITING) << at;
     }
-    net().nowMs = 100 + NET_SELECT_SILENCE_MS;
+    net().nowMs = 100 + NET_RETIRED_TAG_MS;
     DeliverBytes(oldRun);
     EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
     EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(kPeerTag));

@@ -331,7 +331,11 @@ TEST_F(NetSelectAndStart, AStuckPeersRequestIsAskedBackOnceTheWordIsOverdue) {
     EXPECT_EQ(netConnected, 1);
     EXPECT_EQ(net().nowMs, 520u);
     ASSERT_EQ(SentCommands(NT_COMMAND_WRECK).size(), 1u);
-    EXPECT_EQ(SentDatagrams().back().trailer.tag, 1) << "the request names period 1";
+    const std::vector<NetDatagram> sent = SentDatagrams();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2].packet.frame, NT_COMMAND_WRECK);
+    EXPECT_EQ(sent[sent.size() - 2].trailer.tag, 1) << "the request names period 1";
+    EXPECT_EQ(sent.back().packet.frame, NT_COMMAND_CONNECT) << "a connect packet goes with it";
 }
 
 TEST_F(NetSelectAndStart, ThreeSilentWaitsEndTheConnection) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/devices/network.h"
@@ -80,9 +81,9 @@ Simulation::Simulation(uint32_t seed, Faults faults, bool plainPeer, int copyRul
                      [](const Pending& a, const Pending& b) { return a.atMs < b.atMs; });
 }
 
-uint16_t Simulation::DrawTag() {
+uint16_t Simulation::DrawTag(bool start) {
     const uint32_t draw = tags_();
-    return static_cast<uint16_t>(faults_.tagValues ? draw % faults_.tagValues : draw);
+    return static_cast<uint16_t>(faults_.tagValues && start ? draw % faults_.tagValues : draw);
 }
 
 uint16_t Simulation::CommandCopy() {
@@ -129,14 +130,15 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
     const uint32_t flip = random_();
     if (!machine(to).socketOpen) return;
     // A plain exchange cannot tell a lost, repeated, damaged or overtaken
-    // select word from its next one: what the line does to one once both
-    // screens are connected is noted. Nor can it connect again: once the
+    // select word from its next one: what the line does to one that a
+    // connected screen sent is noted. Nor can it connect again: once the
     // plain peer has connected it sends no more connect packets, and its
     // first words may be all that could still connect this side.
     const bool connectGone = plainPeer_ && from == 1 && OpensAPlainRun(bytes) && Choosing(records_[1].stage) &&
                              records_[0].stage == Stage::CONNECTING;
-    const bool watched = plainPeer_ && IsSelectWord(bytes) && Choosing(records_[0].stage) &&
-                         Choosing(records_[1].stage);
+    const Stage receiving = records_[to].stage;
+    const bool watched = plainPeer_ && IsSelectWord(bytes) && Choosing(records_[from].stage) &&
+                         (Choosing(receiving) || receiving == Stage::CONNECTING);
     const auto hit = [this, watched, connectGone](const std::string& kind) {
         if (watched) hits_.plainWords.push_back({nowMs_, "a select word " + kind});
         if (connectGone && kind.rfind("lost", 0) == 0) {
@@ -147,7 +149,10 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
     const Stage a = records_[0].stage, b = records_[1].stage;
     const bool inMatch = (InMatch(a) || InMatch(b)) && a != Stage::DONE && b != Stage::DONE;
     if (nowMs_ >= faults_.cutAtMs && nowMs_ < faults_.cutAtMs + faults_.cutMs) {
-        hits_.cut = hits_.cut || inMatch;
+        if (inMatch) {
+            hits_.cut = true;
+            hits_.lastEventMs = std::max(hits_.lastEventMs, faults_.cutAtMs + faults_.cutMs);
+        }
         hit("lost");
         return;
     }
@@ -220,6 +225,7 @@ void Simulation::Start(int index) {
     const bool plain = plainPeer_ && index == 1;
     NetMachines::Start(index, [this, &m, plain] {
         try {
+            if (m.killRequested) throw Killed{};  // killed before it first ran
             if (plain) RunPlain(m);
             else RunGame(m);
         } catch (const Killed&) {
@@ -230,6 +236,7 @@ void Simulation::Start(int index) {
             m.outcome.stuck = stuck.what();
         }
         m.stage = Stage::DONE;
+        m.outcome.endedMs = nowMs_;
         if (!plain) NetClose();
     });
 }
@@ -253,13 +260,14 @@ void Simulation::ApplyFault() {
     const bool bothRunning = !machine.finished && !this->machine(1 - side).finished;
     const bool matchOn = victim.stage < Stage::END || other.stage < Stage::END;
     if (bothRunning && matchOn) {
-        if (faults_.restart && Undecided(other.stage)) hits_.restarts.push_back({nowMs_, true});
+        if (faults_.restart && Undecided(other.stage)) hits_.restarts.push_back({nowMs_, 1 - side, true});
         else hits_.kill = true;  // a restart the other can no longer take up kills the match
     }
     restartAfterTheMatch_ = faults_.restart && !matchOn;
     if (!machine.finished) {
         victim.killRequested = true;
         Resume(machine);
+        if (!machine.finished) throw std::logic_error("a killed machine ran on");
     }
     machine.socketOpen = false;
     machine.inbox.clear();
@@ -291,7 +299,11 @@ void Simulation::SendStray(const Stray& stray) {
 
 void Simulation::NoteRestart(int index) {
     const Record& other = records_[1 - index];
-    hits_.restarts.push_back({nowMs_, !plainPeer_ && Undecided(other.stage) && !machine(1 - index).finished});
+    // A plain peer never changes its dialect: only a stray of this game's
+    // makes this side take up a restart, which the plain peer cannot follow.
+    if (plainPeer_) hits_.plainWords.push_back({nowMs_, "a stray of this game's dialect restarted this side"});
+    records_[index].outcome.lastTakeUpMs = nowMs_;
+    hits_.restarts.push_back({nowMs_, 1 - index, !plainPeer_ && Undecided(other.stage) && !machine(1 - index).finished});
 }
 
 const Outcome& Simulation::Final(int i) const {
@@ -301,8 +313,11 @@ const Outcome& Simulation::Final(int i) const {
 
 bool Simulation::Run() {
     SetNetGameTagSource([this] {
-        ++records_[running()].outcome.tagsDrawn;
-        return DrawTag();
+        const Record& m = records_[running()];
+        Outcome& outcome = records_[running()].outcome;
+        const uint16_t tag = DrawTag(outcome.tagsDrawn++ == 0 && m.incarnation == 0);
+        if (outcome.tagsDrawn == 1) outcome.firstTag = tag;
+        return tag;
     });
     struct TagSourceBack {
         ~TagSourceBack() { SetNetGameTagSource(nullptr); }
@@ -339,6 +354,7 @@ bool Simulation::Run() {
 // leaves with the match, connected.
 bool Simulation::RunSelectScreen(Record& m, uint32_t* match) {
     const int n = static_cast<int>(netSendInterval);
+    m.outcome.connectingMs = nowMs_;
     for (;;) {
         m.stage = Stage::CONNECTING;
         const uint64_t connectingSinceMs = nowMs_;
@@ -347,6 +363,20 @@ bool Simulation::RunSelectScreen(Record& m, uint32_t* match) {
             Frame(m);
         }
         ++m.runs;
+        if (std::getenv("NET_SIMULATION_TRACE")) {
+            std::fprintf(stderr, "%6llu %d connected, own tag %04x, the peer's %04x%s%s\n",
+                         static_cast<unsigned long long>(nowMs_), m.index, netGameTag,
+                         netExchangeGlobals.netPeerDialect->gameTag(),
+                         netExchangeGlobals.netPeerDialect->tagged() ? "" : " (plain)",
+                         netExchangeGlobals.reopening ? ", reopening" : "");
+        }
+        // Facing a plain peer, a stray of this game's dialect is all that can
+        // connect this side to a run of this game's: the plain peer, which
+        // takes every word alike, cannot tell this side's runs apart.
+        if (plainPeer_ && netExchangeGlobals.netPeerDialect->tagged()) {
+            hits_.plainWords.push_back({nowMs_, "a stray of this game's dialect connected this side"});
+        }
+        hits_.strayPlainPeer = hits_.strayPlainPeer || (!plainPeer_ && !netExchangeGlobals.netPeerDialect->tagged());
         m.outcome.everConnected = true;
         m.outcome.dialect = netExchangeGlobals.netPeerDialect;
         m.outcome.lastConnectMs = nowMs_;
@@ -364,13 +394,23 @@ bool Simulation::RunSelectScreen(Record& m, uint32_t* match) {
             if (netConnected && !netSelectPeerLeft && counter % n == 0) {
                 const InputWord word = WordOf(m, netSelectPeriod + 1);
                 m.outcome.given.push_back(word);
+                m.outcome.givenInAllRuns.push_back(word);
                 SendSelectWord(word);
             }
             if (netConnected && !netSelectPeerLeft && counter % n == n - 1 && counter >= n) {
                 const uint64_t waitMs = nowMs_;
                 ReceiveSelectInput(decided);
                 m.outcome.selectWaitMs = std::max(m.outcome.selectWaitMs, nowMs_ - waitMs);
+                if (!netConnected && !netSelectPeerRestarted) m.outcome.selectTimedOutMs = nowMs_;
+                // A first word still held towards a plain peer never left.
+                if (netSelectPeerRestarted && netExchangeGlobals.selectWordHeld && !m.outcome.givenInAllRuns.empty()) {
+                    m.outcome.givenInAllRuns.pop_back();
+                }
                 if (netSelectPeerRestarted && !decided) {
+                    if (std::getenv("NET_SIMULATION_TRACE")) {
+                        std::fprintf(stderr, "%6llu %d took up a restart, own tag %04x\n",
+                                     static_cast<unsigned long long>(nowMs_), m.index, netGameTag);
+                    }
                     NoteRestart(m.index);
                     restarted = true;
                     continue;
@@ -384,6 +424,7 @@ bool Simulation::RunSelectScreen(Record& m, uint32_t* match) {
             if (!netConnected && !decided) return false;  // the player leaves the disconnected screen
             if (!decided && model.Done()) {
                 m.stage = Stage::DECIDED;
+                m.outcome.decidedMs = nowMs_;
                 fadeLeft = kFadeOutFrames;
                 *match = model.match;
             }
@@ -475,6 +516,7 @@ void Simulation::RunPlain(Record& m) {
     const int32_t n = slowLine_ ? 3 : 2;
     Block(m.index, nowMs_ + faults_.fadeInMs[m.index], false);
     m.stage = Stage::CONNECTING;
+    m.outcome.connectingMs = nowMs_;
     const uint64_t startMs = nowMs_;
     for (;;) {
         send(NT_COMMAND_CONNECT, 0, 0);
@@ -499,6 +541,7 @@ void Simulation::RunPlain(Record& m) {
         if (counter % n == 0) {
             mine = WordOf(m, ++period);
             m.outcome.given.push_back(mine);
+            m.outcome.givenInAllRuns.push_back(mine);
             send(NT_COMMAND_INPUT, mine, 0);
         }
         if (counter % n == n - 1 && counter >= n) {
@@ -525,6 +568,7 @@ void Simulation::RunPlain(Record& m) {
         }
         if (!decided && model.Done()) {
             m.stage = Stage::DECIDED;
+            m.outcome.decidedMs = nowMs_;
             fadeLeft = kFadeOutFrames;
             m.outcome.match = model.match;
         }

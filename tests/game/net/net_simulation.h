@@ -59,7 +59,10 @@ struct Faults {
     uint64_t cutAtMs = 0, cutMs = 0;
     // What the window's message pump takes a call (the frame it presents).
     uint64_t pumpMs = 0;
-    // Game tags drawn from so few values that they collide (0: all 65536).
+    // The tag each of the two programs draws as it starts taken from so few
+    // values that the two collide (0: all 65536). The tags a program draws
+    // as it starts anew, or as its select screen takes up a restart, come
+    // from all 65536: that one of those collides is as rare as in the game.
     uint32_t tagValues = 0;
     // Each select screen's fade-in (its socket open, nothing read) and
     // versus screen (nothing read).
@@ -87,12 +90,19 @@ struct Outcome {
     std::vector<InputWord> taken;
     std::vector<uint64_t> takenMs;
     std::vector<InputWord> given;
+    std::vector<InputWord> givenInAllRuns;  // its words of every run, in the order given
     uint32_t battle = 0;         // the pairs of battle words used, hashed
     bool connected = false;      // the battle kept its peer to the end
     std::optional<NetDialect> dialect;  // the peer's, as this game knew it at the connection
     uint16_t gameTag = 0;        // this game's own
     int tagsDrawn = 0;           // this game's game tags, the first included
+    uint16_t firstTag = 0;       // the tag it drew as it started
     uint64_t lastConnectMs = 0;  // when its last connect step connected
+    uint64_t decidedMs = 0;      // when its select screen last decided the match (0: never)
+    uint64_t lastTakeUpMs = 0;   // when it last took up a restart (0: never)
+    uint64_t connectingMs = 0;   // when its connect step first began
+    uint64_t endedMs = 0;        // when its run ended
+    uint64_t selectTimedOutMs = 0;  // when its select screen gave its peer up (0: never)
     std::string stuck;           // why a machine that spun at one instant stopped
     // The longest of this game's waits of each kind, on the fake clock.
     uint64_t selectWaitMs = 0, handshakeMs = 0, exchangeMs = 0, endMs = 0;
@@ -101,7 +111,8 @@ struct Outcome {
 // A restart, taken up by a select screen or of a machine's program.
 struct RestartSeen {
     uint64_t atMs;
-    bool otherUndecided;  // the other machine could still take it up too
+    int other;            // the machine that has to follow it
+    bool otherUndecided;  // which had not decided its match then
 };
 
 // What the faults of a schedule actually hit.
@@ -119,8 +130,11 @@ struct Hits {
     // A kill or restart came before both machines had played their battle
     // through, to one still running while the other ran too.
     bool kill = false;
+    // A stray of the plain format connected a copy of this game facing another
+    // (a peer that the plain format cannot tell from a real one).
+    bool strayPlainPeer = false;
     std::vector<RestartSeen> restarts;
-    uint64_t lastEventMs = 0;  // of a kill, restart or stray
+    uint64_t lastEventMs = 0;  // of a kill, restart or stray, or the end of a cut that hit
 };
 
 // What the simulation keeps of one machine beside its network state.
@@ -191,7 +205,7 @@ private:
     void Frame(const Record& m) { Block(m.index, nowMs_ + kFrameMs, false); }
     uint64_t PendingEventMs() const override { return events_.empty() ? UINT64_MAX : events_.front().atMs; }
     void Resumed(Machine& m) override;
-    uint16_t DrawTag();
+    uint16_t DrawTag(bool start);
     uint16_t CommandCopy();
 
     std::mt19937 random_;
@@ -218,6 +232,8 @@ private:
 struct Verdict {
     std::string failure;
     std::string excuse;
+    // What the line did that the plain format cannot tell, when that is the excuse.
+    std::set<std::string> plainWeakness;
 };
 Verdict Judge(const Simulation& sim, const Faults& faults);
 std::string Describe(const Outcome& o);

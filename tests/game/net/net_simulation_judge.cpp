@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "tests/game/net/net_simulation.h"
 
@@ -57,6 +58,9 @@ std::string JudgeOwnConduct(const Record& m) {
     return "";
 }
 
+Verdict Failed(std::string why) { return {std::move(why), "", {}}; }
+Verdict Excused(std::string by) { return {"", std::move(by), {}}; }
+
 bool ConnectedBattle(const Outcome& o) { return o.kind == Outcome::BATTLE && o.connected; }
 
 // Each word a machine took in its last run came to its socket.
@@ -71,10 +75,11 @@ std::string JudgeWordsTaken(const Simulation& sim) {
 }
 
 // When machine `i` first took a word that was not its peer's of that
-// period: where the two screens' words parted.
+// period (its peer's words of all its runs in order, the plain peer taking
+// them as one run): where the two screens' words parted.
 uint64_t FirstWrongWordMs(const Simulation& sim, int i) {
     const Outcome& self = sim.Final(i);
-    const std::vector<InputWord>& given = sim.Final(1 - i).given;
+    const std::vector<InputWord>& given = sim.Final(1 - i).givenInAllRuns;
     for (size_t k = 0; k < self.taken.size(); ++k) {
         if (k >= given.size() || self.taken[k] != given[k]) return self.takenMs[k];
     }
@@ -83,15 +88,13 @@ uint64_t FirstWrongWordMs(const Simulation& sim, int i) {
 
 // What the line did to the plain exchange's words that can have parted the
 // two screens: anything before either screen first took a wrong word.
-std::string PlainWeakness(const Simulation& sim) {
+std::set<std::string> PlainWeakness(const Simulation& sim) {
     const uint64_t partedMs = std::min(FirstWrongWordMs(sim, 0), FirstWrongWordMs(sim, 1));
     std::set<std::string> kinds;
     for (const Hits::PlainHit& hit : sim.hits().plainWords) {
         if (hit.atMs <= partedMs) kinds.insert(hit.kind);
     }
-    std::string text;
-    for (const std::string& kind : kinds) text += (text.empty() ? "" : "; ") + kind;
-    return text;
+    return kinds;
 }
 
 // Why two machines that nothing parted did not play one connected battle.
@@ -111,10 +114,10 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     const Outcome& b = sim.Final(1);
     for (int i = 0; i < 2; ++i) {
         const Outcome& o = sim.Final(i);
-        if (o.kind == Outcome::NONE) return {"a machine has no outcome"};
-        if (o.kind == Outcome::STUCK) return {"machine " + std::to_string(i) + " stuck: " + o.stuck};
+        if (o.kind == Outcome::NONE) return Failed("a machine has no outcome");
+        if (o.kind == Outcome::STUCK) return Failed("machine " + std::to_string(i) + " stuck: " + o.stuck);
         if (plain && i == 1) continue;
-        if (std::string own = JudgeOwnConduct(sim.record(i)); !own.empty()) return {own};
+        if (std::string own = JudgeOwnConduct(sim.record(i)); !own.empty()) return Failed(own);
     }
     // Both connected to each other: each knows the other's dialect.
     const auto knows = [&](const Outcome& self, const Outcome& peer, bool peerPlain) {
@@ -122,32 +125,61 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
         return peerPlain ? *self.dialect == NetDialect::Plain() : *self.dialect == NetDialect::Game(peer.gameTag);
     };
     const bool bothBattled = a.kind == Outcome::BATTLE && b.kind == Outcome::BATTLE;
-    if (bothBattled && !knows(a, b, plain)) return {"the dialects differ"};
-    if (bothBattled && !plain && !knows(b, a, false)) return {"the dialects differ"};
+    if (bothBattled && !knows(a, b, plain)) return Failed("the dialects differ");
+    if (bothBattled && !plain && !knows(b, a, false)) return Failed("the dialects differ");
     if (bothBattled && a.connected && b.connected && a.match == b.match && a.battle != b.battle) {
-        return {"different battles"};
+        return Failed("different battles");
     }
-    if (std::string words = JudgeWordsTaken(sim); !words.empty()) return {words};
+    if (std::string words = JudgeWordsTaken(sim); !words.empty()) return Failed(words);
     if (ConnectedBattle(a) && ConnectedBattle(b) && a.match == b.match) return {};
 
     const Hits& hits = sim.hits();
+    // A program started anew that drew its old tag again (one time in 65536
+    // in the game, often here): nothing can tell its peer that it did.
+    const Record& victim = sim.record(std::max(faults.side, 0));
+    if (faults.restart && !victim.earlier.empty() && victim.outcome.firstTag == victim.earlier.back().firstTag) {
+        return Excused("a program started anew with its old tag");
+    }
     // The killed machine tells nothing (nor a restarted one whose peer had
     // decided its match and could not take it up); the other kept its limits.
-    if (hits.kill) return {"", "a kill"};
-    if (const std::string weakness = plain ? PlainWeakness(sim) : ""; !weakness.empty()) {
+    if (hits.kill) return Excused("a kill");
+    const bool bothDown = !ConnectedBattle(a) && !ConnectedBattle(b);
+    const bool split = ConnectedBattle(a) && ConnectedBattle(b);
+    // A cut longer than the waits parts the two; one may still have had
+    // every word by then (its battle ended as the other's gave up), but the
+    // two never play two connected battles of different matches.
+    // A select wait that ran out while the line was cut had waited since
+    // before the cut (on a stray, say) for as long as its waits allow.
+    const auto timedOutInTheCut = [&faults](const Outcome& o) {
+        return o.selectTimedOutMs >= faults.cutAtMs && o.selectTimedOutMs <= faults.cutAtMs + faults.cutMs;
+    };
+    const bool longCut = hits.cut && (faults.cutMs >= (plain ? kPlainCutExcusedMs : kCutExcusedMs) ||
+                                      timedOutInTheCut(a) || timedOutInTheCut(b));
+    if (longCut && !split) return Excused("a long cut");
+    if (std::set<std::string> weakness = plain ? PlainWeakness(sim) : std::set<std::string>(); !weakness.empty()) {
         // The plain format's weakness: two matches may come of it, but this
         // game never plays a connected battle alone.
-        if (ConnectedBattle(a) && !ConnectedBattle(b)) return {"a connected battle played alone"};
-        return {"", "the plain format's weakness: " + weakness};
+        if (ConnectedBattle(a) && !ConnectedBattle(b)) return Failed("a connected battle played alone");
+        return {"", "the plain format's weakness", std::move(weakness)};
     }
-    const bool bothDown = !ConnectedBattle(a) && !ConnectedBattle(b);
-    const bool longCut = hits.cut && faults.cutMs >= (plain ? kPlainCutExcusedMs : kCutExcusedMs);
-    if (longCut && bothDown) return {"", "a long cut"};
-    const bool looseRestart = std::any_of(hits.restarts.begin(), hits.restarts.end(),
-                                          [](const RestartSeen& r) { return !r.otherUndecided; });
-    if (looseRestart && bothDown) return {"", "a restart that one side could not take up"};
+    // A stray plain peer is one to the plain format: this side may choose
+    // with it, but never plays a connected battle then.
+    if (hits.strayPlainPeer && bothDown) return Excused("strays that played a plain peer");
+    // A restart that the other machine could not take up: it had decided its
+    // match then, or decided it after on words already on their way, or
+    // had left its screen before the restarted program came back to its own.
+    const auto followable = [&sim](const RestartSeen& r) {
+        const Outcome& other = sim.Final(r.other);
+        const Outcome& restarted = sim.Final(1 - r.other);
+        const bool decidedFirst = other.decidedMs >= r.atMs && other.lastTakeUpMs < r.atMs;
+        const bool leftFirst = other.endedMs != 0 && other.endedMs < restarted.connectingMs;
+        return r.otherUndecided && !decidedFirst && !leftFirst;
+    };
+
+    const bool looseRestart = !std::all_of(hits.restarts.begin(), hits.restarts.end(), followable);
+    if (looseRestart && bothDown) return Excused("a restart that one side could not take up");
     const std::string why = WhyApart(a, b);
-    return {hits.restarts.empty() ? why : why + " after a restart"};
+    return Failed(hits.restarts.empty() ? why : why + " after a restart");
 }
 
 std::string Describe(const Outcome& o) {

@@ -40,13 +40,13 @@ const std::optional<uint32_t> onlySeed = [] {
 const bool tracing = std::getenv("NET_SIMULATION_TRACE") != nullptr;
 
 // The stray kinds a schedule may send: every kind to a copy of this game
-// facing another; facing a plain peer, none that is a sound plain word (the
-// plain format cannot tell it from the peer's own).
+// facing another; facing a plain peer, none that the plain format cannot
+// tell from the peer's own.
 std::vector<int> StrayKindsFor(bool plainPeer) {
     const std::vector<nettest::StrayKind> kinds = nettest::StrayKinds({}, {});
     std::vector<int> usable;
     for (size_t k = 0; k < kinds.size(); ++k) {
-        if (!(plainPeer && kinds[k].plainWord)) usable.push_back(static_cast<int>(k));
+        if (!(plainPeer && kinds[k].plainLookalike)) usable.push_back(static_cast<int>(k));
     }
     return usable;
 }
@@ -76,9 +76,12 @@ Faults DrawFaults(uint32_t seed, bool plainPeer, bool* slowLine, uint32_t* event
     std::mt19937 random(seed);
     const auto chance = [&random](double most) { return std::uniform_real_distribution<double>(0, most)(random); };
     Faults faults;
-    faults.loss = chance(0.08);
-    faults.duplicate = chance(0.1);
-    faults.corrupt = chance(0.05);
+    // A third of the lines only delay (and so, with jitter, reorder): there
+    // the plain format's weakness excuses nothing.
+    const bool clean = random() % 3 == 0;
+    faults.loss = clean ? 0 : chance(0.08);
+    faults.duplicate = clean ? 0 : chance(0.1);
+    faults.corrupt = clean ? 0 : chance(0.05);
     faults.delayMs = random() % 40;
     faults.jitterMs = random() % 30;
     faults.plainLine = plainPeer;
@@ -134,12 +137,13 @@ struct Tally {
     int failed = 0;
     std::map<std::string, int> outcomes;
     // Schedules whose machines did not play one connected battle, by the
-    // fault that excused it (the plain format's weakness by what the line
-    // did to a select word).
-    std::map<std::string, int> excused;
+    // fault that excused it, and those passed as the plain format's
+    // weakness by each thing the line did that can have parted them.
+    std::map<std::string, int> excused, plainWeakness;
     int maxSentPerSecond = 0;
     int mostTags = 0;
     uint64_t longestSettleMs = 0;  // from the last stray or restart to the last connect, in a fresh match
+    uint32_t longestSettleSeed = 0;
 };
 
 std::string Key(const Simulation& sim, const Faults& faults) {
@@ -151,7 +155,7 @@ std::string Key(const Simulation& sim, const Faults& faults) {
     return key;
 }
 
-void Count(const Simulation& sim, const Faults& faults, const Verdict& verdict, Tally& tally) {
+void Count(uint32_t seed, const Simulation& sim, const Faults& faults, const Verdict& verdict, Tally& tally) {
     ++tally.schedules;
     ++tally.outcomes[Key(sim, faults)];
     const Outcome& a = sim.Final(0);
@@ -159,6 +163,7 @@ void Count(const Simulation& sim, const Faults& faults, const Verdict& verdict, 
     const bool same = a.kind == Outcome::BATTLE && b.kind == Outcome::BATTLE && a.connected && b.connected &&
                       a.match == b.match;
     if (!verdict.excuse.empty()) ++tally.excused[verdict.excuse];
+    for (const std::string& kind : verdict.plainWeakness) ++tally.plainWeakness[kind];
     for (int i = 0; i < 2; ++i) {
         if (sim.plainPeer() && i == 1) continue;
         for (const auto& [second, sent] : sim.record(i).sentPerSecond) {
@@ -166,10 +171,14 @@ void Count(const Simulation& sim, const Faults& faults, const Verdict& verdict, 
         }
         tally.mostTags = std::max(tally.mostTags, sim.record(i).outcome.tagsDrawn);
     }
+    // From the last stray or restart (or the restarted program's return to
+    // its screen, after its fade-in) to both connected in the fresh match.
     if (same && !sim.hits().restarts.empty()) {
         const uint64_t settled = std::max(a.lastConnectMs, b.lastConnectMs);
-        if (settled > sim.hits().lastEventMs) {
-            tally.longestSettleMs = std::max(tally.longestSettleMs, settled - sim.hits().lastEventMs);
+        const uint64_t from = std::max({sim.hits().lastEventMs, a.connectingMs, b.connectingMs});
+        if (settled > from && settled - from > tally.longestSettleMs) {
+            tally.longestSettleMs = settled - from;
+            tally.longestSettleSeed = seed;
         }
     }
 }
@@ -183,17 +192,8 @@ void RunSchedules(const char* name, bool plainPeer, int copyRule, int count, uin
         const Faults faults = DrawFaults(seed, plainPeer, &slowLine, &event);
         Simulation sim(seed, faults, plainPeer, copyRule, slowLine);
         const bool ended = sim.Run();
-        const Verdict verdict = ended ? Judge(sim, faults) : Verdict{"did not end"};
-        Count(sim, faults, verdict, tally);
-        if (std::getenv("NET_SIMULATION_LIST")) {
-            std::printf("seed %u %s / %s: %s%s\n", seed, Describe(sim.Final(0)).c_str(), Describe(sim.Final(1)).c_str(),
-                        verdict.failure.c_str(), verdict.excuse.c_str());
-            for (int i = 0; i < 2; ++i) {
-                std::printf("  taken by %d:", i);
-                for (InputWord w : sim.Final(i).taken) std::printf(" %04x", w);
-                std::printf("\n");
-            }
-        }
+        const Verdict verdict = ended ? Judge(sim, faults) : Verdict{"did not end", "", {}};
+        Count(seed, sim, faults, verdict, tally);
         if (verdict.failure.empty()) continue;
         const bool showTrace = ++tally.failed <= kTracesShown && !tracing;
         ADD_FAILURE() << name << " seed " << seed << " " << DescribeFaults(faults, event, slowLine) << ": "
@@ -206,12 +206,15 @@ void RunSchedules(const char* name, bool plainPeer, int copyRule, int count, uin
 
 void Print(const std::string& name, const Tally& tally) {
     std::printf("%s: %d schedules, %d failed; most datagrams sent by this game in one second: %d; most game tags "
-                "drawn by one machine: %d; longest from the last restart or stray to a fresh match: %llu ms\n",
+                "drawn by one machine: %d; longest from the last restart or stray to a fresh match: %llu ms (seed %u)\n",
                 name.c_str(), tally.schedules, tally.failed, tally.maxSentPerSecond, tally.mostTags,
-                static_cast<unsigned long long>(tally.longestSettleMs));
+                static_cast<unsigned long long>(tally.longestSettleMs), tally.longestSettleSeed);
     for (const auto& [outcome, count] : tally.outcomes) std::printf("  %5d  %s\n", count, outcome.c_str());
     for (const auto& [excuse, count] : tally.excused) {
         std::printf("  %5d  apart, excused by %s\n", count, excuse.c_str());
+    }
+    for (const auto& [kind, count] : tally.plainWeakness) {
+        std::printf("  %5d  of them after %s\n", count, kind.c_str());
     }
 }
 
