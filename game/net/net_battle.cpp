@@ -114,10 +114,7 @@ bool IsLateDuplicate(const NetPacket& packet) {
 // How long a battle wait lasts before it asks again: the format's second
 // towards a plain peer (whose own waits each packet begins again), a few
 // frames between two copies of this game.
-uint32_t ResendWaitMs() {
-    const std::optional<NetDialect>& dialect = netExchangeGlobals.netPeerDialect;
-    return dialect && dialect->tagged() ? NET_BATTLE_RESEND_MS : NET_BATTLE_WAIT_MS;
-}
+uint32_t ResendWaitMs() { return PeerTagged() ? NET_BATTLE_RESEND_MS : NET_BATTLE_WAIT_MS; }
 
 // One exchange's waits for the peer's word of a frame. A wait lasts
 // `waitMs` from the call's start or from its last resend request, and sends
@@ -198,22 +195,25 @@ enum class HandshakeRead { NOTHING, PACKET, GIVEN_UP };
 
 // The handshake's pace: a start packet every NET_HANDSHAKE_PAUSE_MS, the
 // first before anything is read, for NET_HANDSHAKE_CALL_MS of every
-// NET_HANDSHAKE_CALL_MS + NET_HANDSHAKE_QUIET_MS, and the silence it has
-// waited through.
+// NET_HANDSHAKE_CALL_MS + NET_HANDSHAKE_QUIET_MS; and the silence it has
+// waited through. Both are read off the program's clock, the one the player
+// sees: a wait that comes back late on a busy machine, and the window's work
+// between the waits, count as they took.
 struct Handshake {
     static constexpr uint32_t kCycleMs = NET_HANDSHAKE_CALL_MS + NET_HANDSHAKE_QUIET_MS;
-    uint32_t sincePauseMs = NET_HANDSHAKE_PAUSE_MS;
-    uint32_t silentMs = 0;
-    void Pass(uint32_t ms) {
-        sincePauseMs = std::min(NET_HANDSHAKE_PAUSE_MS, sincePauseMs + ms);
-        silentMs += ms;
+    uint32_t silentSinceMs = platform::TimeGetTime();
+    std::optional<uint32_t> lastStartMs;
+
+    uint32_t SilentMs() const { return platform::TimeGetTime() - silentSinceMs; }
+    uint32_t SincePauseMs() const {
+        return lastStartMs ? platform::TimeGetTime() - *lastStartMs : NET_HANDSHAKE_PAUSE_MS;
     }
-    bool Calling() const { return silentMs % kCycleMs < NET_HANDSHAKE_CALL_MS; }
-    bool StartDue() const { return Calling() && sincePauseMs >= NET_HANDSHAKE_PAUSE_MS; }
+    bool Calling() const { return SilentMs() % kCycleMs < NET_HANDSHAKE_CALL_MS; }
+    bool StartDue() const { return Calling() && SincePauseMs() >= NET_HANDSHAKE_PAUSE_MS; }
     // How long to read before a start packet is due (or the quiet ends).
     uint32_t Slice() const {
-        if (Calling()) return NET_HANDSHAKE_PAUSE_MS - sincePauseMs;
-        return std::min(NET_HANDSHAKE_PAUSE_MS, kCycleMs - silentMs % kCycleMs);
+        if (Calling()) return NET_HANDSHAKE_PAUSE_MS - std::min(NET_HANDSHAKE_PAUSE_MS, SincePauseMs());
+        return std::min(NET_HANDSHAKE_PAUSE_MS, kCycleMs - SilentMs() % kCycleMs);
     }
 };
 
@@ -238,13 +238,11 @@ bool IsPeerStart(const NetDatagram& datagram) {
 HandshakeRead ReadHandshakeDatagram(NetDatagram* datagram, Handshake& handshake) {
     if (handshake.StartDue()) {
         SendNetPacket({NT_COMMAND_START, 0, 0});
-        handshake.sincePauseMs = 0;
+        handshake.lastStartMs = platform::TimeGetTime();
     }
-    const uint32_t slice = handshake.Slice();
-    uint32_t remaining = slice;
+    uint32_t remaining = handshake.Slice();
     const bool read = ReceiveNetDatagram(datagram, &remaining);
-    handshake.Pass(slice - remaining);
-    if (handshake.silentMs < NET_HANDSHAKE_SILENCE_MS || (read && IsPeerStart(*datagram))) {
+    if (handshake.SilentMs() < NET_HANDSHAKE_SILENCE_MS || (read && IsPeerStart(*datagram))) {
         return read ? HandshakeRead::PACKET : HandshakeRead::NOTHING;
     }
     WriteLog("NT_COMMAND_START: the peer is silent, the battle starts disconnected\n");
@@ -286,14 +284,8 @@ bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
     NetLogLine("[Situation]:Wait for\n");
     Handshake handshake;
     NetDatagram datagram;
-    const auto pump = [&pumpMessages, &handshake] {
-        uint32_t took = 0;
-        const bool goOn = PumpCounted(pumpMessages, &took);
-        handshake.Pass(took);
-        return goOn;
-    };
     for (;;) {
-        if (!pump() || !NetIsOpen()) return false;
+        if (!pumpMessages() || !NetIsOpen()) return false;
         const HandshakeRead read = ReadHandshakeDatagram(&datagram, handshake);
         if (read == HandshakeRead::GIVEN_UP) return false;
         if (read == HandshakeRead::NOTHING) continue;
@@ -320,10 +312,10 @@ bool RunStartHandshake(const std::function<bool()>& pumpMessages) {
     // sample, and this side's start packets would keep cutting its waits
     // short, so after NET_BATTLE_WAIT_MS the battle starts without it.
     NetLogLine("[Situation]:Scrap needless packet\n");
-    handshake.silentMs = 0;
+    handshake.silentSinceMs = platform::TimeGetTime();
     for (HandshakeRead read = HandshakeRead::NOTHING; read != HandshakeRead::PACKET;) {
-        if (!pump() || !NetIsOpen()) return false;
-        if (handshake.silentMs >= NET_BATTLE_WAIT_MS) break;
+        if (!pumpMessages() || !NetIsOpen()) return false;
+        if (handshake.SilentMs() >= NET_BATTLE_WAIT_MS) break;
         read = ReadHandshakeDatagram(&datagram, handshake);
         if (read == HandshakeRead::GIVEN_UP) return false;
     }
@@ -386,9 +378,11 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) 
     // wait after each request: until such a sample has come a wait after
     // the last request, its silence may be a cut line eating its requests,
     // and only the battle's own silence limit ends the wait.
-    const bool tagged = netExchangeGlobals.netPeerDialect && netExchangeGlobals.netPeerDialect->tagged();
+    const bool tagged = PeerTagged();
     bool satisfied = !tagged;
-    std::optional<uint32_t> lastRequestMs;
+    // Counted from the wait's start as from a request: the peer's samples
+    // that were on their way (a copy the line made of one) show nothing.
+    uint32_t lastRequestMs = 0;
     const auto pass = [&left, &quiet, &satisfied](uint32_t ms) {
         left -= std::min(left, ms);
         if (satisfied) quiet -= std::min(quiet, ms);
@@ -401,8 +395,11 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) 
         if (left == 0 || quiet == 0) break;
         const uint32_t waited = NET_END_WAIT_LIMIT_MS - left;
         if (!resentAgain && waited >= NET_BATTLE_WAIT_MS) {
+            // A plain peer begins its wait again on these: the quiet that
+            // lets it ask once more counts from them.
             ResendLastSamples();
             resentAgain = true;
+            if (!tagged) quiet = NET_END_SILENCE_MS;
         }
         // Short waits, so that the window keeps answering.
         uint32_t slice = std::min({left, quiet, NET_HANDSHAKE_PAUSE_MS});
@@ -417,7 +414,7 @@ void AnswerResendRequestsUntilSilent(const std::function<bool()>& pumpMessages) 
             quiet = NET_END_SILENCE_MS;
             satisfied = !tagged;
             lastRequestMs = now;
-        } else if (datagram.packet.frame >= 0 && (!lastRequestMs || now - *lastRequestMs >= NET_BATTLE_RESEND_MS)) {
+        } else if (datagram.packet.frame >= 0 && now - lastRequestMs >= NET_BATTLE_RESEND_MS) {
             satisfied = true;  // not the samples sent with a request
         }
     }

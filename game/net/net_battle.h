@@ -41,8 +41,8 @@ void SendInputSample(int32_t battleFrame, InputWord sample);
 // NET_END_SILENCE_MS, so both machines finish the battle on the same words.
 // Towards a copy of this game that silence counts only once the peer has
 // shown that it has everything: one of its samples has come, not with a
-// request (a wait after its last); until then a cut line may be eating its
-// requests. Other packets (a peer back on its select screen sends one a
+// request nor on its way as the wait began (a wait after either); until then
+// a cut line may be eating its requests. Other packets (a peer back on its select screen sends one a
 // frame) do not prolong it; it waits NET_END_WAIT_LIMIT_MS at most (the
 // peer's battle gives up by then), and calls `pumpMessages` between short
 // waits, ending early when that returns false.

@@ -1,6 +1,9 @@
 #include "game/net/net_connect.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/devices/network.h"
 #include "game/flow/save_files.h"
@@ -109,23 +112,59 @@ void SendConnectPacket() { SendNetPacket({NT_COMMAND_CONNECT, 0, 0}); }
 NetConnect PollNetConnect() {
     if (!NetIsOpen()) return RefuseWithoutSocket();
     SendConnectPacket();
-    NetDatagram datagram;
-    if (!PollNetDatagram(&datagram)) {
+    // Every datagram that waits is read: a queue of the peer's connect
+    // packets, sent while this screen faded in, would otherwise keep the
+    // socket full, and the kernel would drop the words behind it. The newest
+    // datagram that connects wins (a run of the peer's that it has left
+    // comes before its new one), and a first word of that run is kept: this
+    // frame's connect packet answers the rest of the queue.
+    std::optional<NetDatagram> opening;
+    std::vector<NetDatagram> words;
+    bool heard = false, refused = false;
+    // The datagram a restart was taken up on comes first.
+    std::optional<NetDatagram> kept = std::exchange(netExchangeGlobals.restartOpening, std::nullopt);
+    for (NetDatagram datagram; kept || PollNetDatagram(&datagram);) {
+        if (kept) datagram = *std::exchange(kept, std::nullopt);
+        heard = true;
+        if (IsOwnDatagram(datagram)) {
+            TellOnce(OWN_PACKETS);
+            continue;
+        }
+        if (datagram.kind != NetDatagramKind::DAMAGED && datagram.packet.frame == NT_COMMAND_INPUT) {
+            words.push_back(datagram);
+        }
+        switch (JudgeConnectDatagram(datagram)) {
+        case NetConnect::CONNECTED:
+            opening = datagram;
+            refused = false;
+            break;
+        case NetConnect::REFUSED:
+            opening.reset();
+            refused = true;
+            break;
+        case NetConnect::WAITING: break;
+        }
+    }
+    if (!heard) {
         if (++netExchangeGlobals.silentPolls == NET_SILENT_CONNECT_POLLS) TellOnce(SILENT_PEER);
         return NetConnect::WAITING;
     }
     netExchangeGlobals.toldTroubles |= SILENT_PEER;  // something answers: the address is right
-    if (IsOwnDatagram(datagram)) {
-        TellOnce(OWN_PACKETS);
-        return NetConnect::WAITING;
-    }
-    const NetConnect result = JudgeConnectDatagram(datagram);
-    if (result == NetConnect::REFUSED) netPeerRefused = true;
-    if (result != NetConnect::CONNECTED) return result;
-    netExchangeGlobals.netPeerDialect = NetDialect::Of(datagram);
+    if (refused) netPeerRefused = true;
+    if (!opening) return refused ? NetConnect::REFUSED : NetConnect::WAITING;
+    const NetDialect dialect = NetDialect::Of(*opening);
+    netExchangeGlobals.netPeerDialect = dialect;
     StartSelectExchange();
-    // The peer's word that connected it is its word of the first period.
-    if (datagram.packet.frame == NT_COMMAND_INPUT) netExchangeGlobals.selectWordAhead = datagram;
+    // The peer's words of that run are its words of the first periods (a
+    // plain one's first word: its words name no period, and while this side
+    // reopens may come from the middle of an exchange); a plain peer that
+    // has sent one has connected, and can take this side's.
+    for (const NetDatagram& word : words) {
+        if (dialect.Speaks(word) && (dialect.tagged() ? word.trailer.select : OpensARun(word))) {
+            KeepSelectWordAhead(word);
+        }
+    }
+    netExchangeGlobals.selectWordHeld = !dialect.tagged() && netExchangeGlobals.selectWordsAhead.empty();
     netPeerRefused = false;
     netConnected = 1;
     NetLogLine("[Success]:Connect\n");

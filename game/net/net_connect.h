@@ -8,9 +8,11 @@ void SendConnectPacket();
 
 enum class NetConnect { WAITING, CONNECTED, REFUSED };
 // Once a frame while the select screen waits for its peer: sends this game's
-// connect packet and reads at most one datagram. The peer's connect packet
-// connects, which sets `netConnected` and chooses the peer's dialect by the
-// datagram: a plain packet, or this game's from one run of the peer's game.
+// connect packet and reads every datagram that waits. The peer's connect
+// packet connects (the newest one read), which sets `netConnected` and
+// chooses the peer's dialect by the datagram: a plain packet, or this game's
+// from one run of the peer's game. Towards a plain peer this side's first
+// select word is held until the peer's first word shows it has connected.
 // The peer's first select word connects too (a peer that has connected sends
 // no more connect packets): a plain one always, this game's when it is of the
 // first period (a later one belongs to an exchange this side is not in). A

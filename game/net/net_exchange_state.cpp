@@ -27,13 +27,40 @@ bool NetOpen() {
     return NetOpen({config.peerHost, config.port, 0, config.localSide, config.slowLine});
 }
 
+namespace {
+
+// Whether this game has had `tag` already: a run under it gave words that
+// the peer may have taken, and a new run must not pass for it.
+bool UsedTag(uint16_t tag) {
+    const std::vector<uint16_t>& past = netExchangeGlobals.ownPastTags;
+    return tag == netGameTag || std::find(past.begin(), past.end(), tag) != past.end();
+}
+
+void ChangeNetGameTag(uint16_t tag) {
+    std::vector<uint16_t>& past = netExchangeGlobals.ownPastTags;
+    if (past.size() == NET_RETIRED_TAGS) past.erase(past.begin());
+    past.push_back(netGameTag);
+    netGameTag = tag;
+    netExchangeGlobals.runWords.clear();
+}
+
+}  // namespace
+
 void DrawNetGameTag() {
     // Not the game's generator: its draws belong to the battles.
     static std::random_device entropy;
-    const uint16_t old = netGameTag;
+    uint16_t tag = 0;
     do {
-        netGameTag = gameTagSource ? gameTagSource() : static_cast<uint16_t>(entropy());
-    } while (netGameTag == old);
+        tag = gameTagSource ? gameTagSource() : static_cast<uint16_t>(entropy());
+    } while (UsedTag(tag));
+    ChangeNetGameTag(tag);
+}
+
+uint16_t AnswerTag(uint16_t tag) { return static_cast<uint16_t>(tag + NET_ANSWER_TAG_STEP); }
+
+void SetNetGameTag(uint16_t tag) {
+    if (UsedTag(tag)) DrawNetGameTag();
+    else ChangeNetGameTag(tag);
 }
 
 NetTrailer OwnTrailer() {
@@ -74,6 +101,8 @@ void AnswerOncePerQueue::Settle(const std::function<void()>& send) {
     send();
 }
 
+bool PeerTagged() { return netExchangeGlobals.netPeerDialect && netExchangeGlobals.netPeerDialect->tagged(); }
+
 const NetDialect& PeerDialect(const NetDatagram& datagram) {
     if (!netExchangeGlobals.netPeerDialect) netExchangeGlobals.netPeerDialect = NetDialect::Of(datagram);
     return *netExchangeGlobals.netPeerDialect;
@@ -83,10 +112,15 @@ bool IsRetiredTag(const NetDatagram& datagram) {
     if (datagram.kind != NetDatagramKind::GAME) return false;
     const uint32_t now = platform::TimeGetTime();
     const auto retires = [&](const RetiredGameTag& retired) {
-        return retired.tag == datagram.trailer.gameTag && now - retired.sinceMs < NET_SELECT_SILENCE_MS;
+        return retired.tag == datagram.trailer.gameTag && now - retired.sinceMs < NET_RETIRED_TAG_MS;
     };
     const std::vector<RetiredGameTag>& tags = netExchangeGlobals.netRetiredGameTags;
-    return std::any_of(tags.begin(), tags.end(), retires);
+    if (std::any_of(tags.begin(), tags.end(), retires)) return true;
+    if (netLocalSide != 0) return false;
+    const std::vector<uint16_t>& past = netExchangeGlobals.ownPastTags;
+    return datagram.trailer.gameTag != AnswerTag(netGameTag) &&
+           std::any_of(past.begin(), past.end(),
+                       [&datagram](uint16_t tag) { return datagram.trailer.gameTag == AnswerTag(tag); });
 }
 
 bool IsOwnDatagram(const NetDatagram& datagram) {
@@ -97,8 +131,18 @@ bool IsOwnDatagram(const NetDatagram& datagram) {
 bool OpensARun(const NetDatagram& datagram) {
     if (datagram.kind == NetDatagramKind::DAMAGED) return false;
     const NetPacket& packet = datagram.packet;
-    return packet.frame == NT_COMMAND_CONNECT ||
-           (packet.frame == NT_COMMAND_INPUT && NetDialect::Of(datagram).PeriodsAhead(datagram, 1) == 0);
+    if (packet.frame == NT_COMMAND_CONNECT) return true;
+    // Side 0 meets the peer's answer to its run in any of its select words
+    // or requests: the answer's first datagrams may all have been lost.
+    if (netLocalSide == 0 && datagram.kind == NetDatagramKind::GAME && datagram.trailer.select &&
+        datagram.trailer.gameTag == AnswerTag(netGameTag)) {
+        return true;
+    }
+    if (packet.frame != NT_COMMAND_INPUT) return false;
+    // A plain word names no period: it may come from the middle of an
+    // exchange, which a side that reopens cannot join.
+    if (datagram.kind == NetDatagramKind::PLAIN) return !netExchangeGlobals.reopening;
+    return NetDialect::Of(datagram).PeriodsAhead(datagram, 1) == 0;
 }
 
 void RetireGameTag(uint16_t tag) {

@@ -60,9 +60,14 @@ constexpr uint32_t NET_END_SILENCE_MS = 2000;
 constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_SILENCE_MS;
 // Game tags of the peer's earlier runs remembered, so that their late
 // datagrams are not taken for yet another restart; each is forgotten after
-// the select screen's silence limit, by which a run left behind has fallen
-// silent.
+// NET_RETIRED_TAG_MS. A game that starts anew leaves nothing of its old run
+// but what was on its way; a run that still speaks after that was never left
+// (the datagram taken for its restart was a stray), and is met again.
 constexpr size_t NET_RETIRED_TAGS = 8;
+constexpr uint32_t NET_RETIRED_TAG_MS = 1000;
+// Between a tag and the tag of the run opened in answer to it: odd, so that
+// answers of answers come back to a tag only after 65536 of them.
+constexpr uint16_t NET_ANSWER_TAG_STEP = 0x6F2B;
 struct RetiredGameTag {
     uint16_t tag;
     uint32_t sinceMs;  // on the program's clock
@@ -86,9 +91,29 @@ struct NetExchangeGlobals {
     // The select screen's exchange periods since the connection, counted by
     // SendSelectInput on both machines alike.
     uint16_t netSelectPeriod = 0;
-    // The peer's word of the period after the running one, come while this
-    // side still waits for the running one's (see net_select).
-    std::optional<NetDatagram> selectWordAhead;
+    // The peer's words of periods after the running one, by period, come
+    // while this side still waits for the running one's (see net_select).
+    std::map<uint16_t, InputWord> selectWordsAhead;
+    // This side's first select word waits for a plain peer's first word: a
+    // plain peer drops everything but a connect packet while it connects, so
+    // a word sent before it has connected could be lost there unseen, and the
+    // peer would take this side's second word for its first.
+    bool selectWordHeld = false;
+    // This side has taken up a restart and taken no select word since: a
+    // plain word, which names no period, may come from the middle of an
+    // exchange that this side has left, and connects nothing then.
+    bool reopening = false;
+    // The datagram of the peer's new run that a restart was taken up on: the
+    // connect step takes it first (a peer that answered this side's restart
+    // with its first word sends no connect packet).
+    std::optional<NetDatagram> restartOpening;
+    // This game's earlier tags (newest last): side 0 knows an answer of the
+    // peer's to a run it has left by them.
+    std::vector<uint16_t> ownPastTags;
+    // This side's select words since its tag last changed, by period: a
+    // select exchange begun again under the same tag gives the same words,
+    // so that a peer that took one already takes it again.
+    std::vector<InputWord> runWords;
     // The select screen's peer has left its screen for the battle (its start
     // packet came while this screen had decided the match).
     bool netSelectPeerLeft = false;
@@ -132,8 +157,15 @@ void ResetNetExchangeState();
 // a new game tag, and forgets the exchange state of an earlier match.
 bool NetOpen();
 // Draws a new tag for this game's datagrams: a new run, which the peer's
-// select screen takes for a restart.
+// select screen takes for a restart. The run's words start afresh.
 void DrawNetGameTag();
+// The tag of a run that side 1 opens in answer to side 0's run `tag`: side 0
+// knows it for an answer, and two restarts never chase each other.
+uint16_t AnswerTag(uint16_t tag);
+// Side 1 opens its run in answer to side 0's run `tag` (AnswerTag), or under
+// a new tag when it has had that one already: a run that passed for an
+// earlier one would be taken for it.
+void SetNetGameTag(uint16_t tag);
 // Where the game tags are drawn from: the system's entropy, or a seeded
 // source (tests, which draw collisions); null restores the system's.
 void SetNetGameTagSource(std::function<uint16_t()> source);
@@ -163,18 +195,23 @@ private:
 };
 
 
+// Whether the peer is known to be a copy of this game (its datagrams carry
+// this game's additions).
+bool PeerTagged();
 // The peer's dialect; in an exchange begun without a connect step (a test
 // that sets `netConnected`), the one of `datagram`, its first undamaged one.
 const NetDialect& PeerDialect(const NetDatagram& datagram);
 // Whether an undamaged datagram comes from a run of the peer's game that it
-// has left (see netRetiredGameTags).
+// has left (see netRetiredGameTags), or, to side 0, answers a run that side 0
+// has left.
 bool IsRetiredTag(const NetDatagram& datagram);
 // This game's own datagrams, heard back: the peer address leads to this machine.
 bool IsOwnDatagram(const NetDatagram& datagram);
 // Whether an undamaged datagram is one that a select screen sends as it
 // opens a run: a connect packet, or a select word of the first period (a
-// plain peer's words name no period: any). Only such a datagram connects,
-// and only one of a new run is the peer's restart.
+// plain peer's words name no period: any, but not while this side reopens),
+// or, to side 0, any select datagram of a run that answers its own. Only such
+// a datagram connects, and only one of a new run is the peer's restart.
 bool OpensARun(const NetDatagram& datagram);
 // Remembers the tag of the run of the peer's game that it has left.
 void RetireGameTag(uint16_t tag);

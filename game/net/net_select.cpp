@@ -14,6 +14,10 @@ constexpr uint32_t kSelectOverdueMs = 500;
 constexpr uint32_t kSelectAskAgainMs = 500;
 // Late duplicates of the words of so many periods back are dropped quietly.
 constexpr int kSelectStalePeriods = 8;
+// A run's words kept to be given again, or to answer a peer some periods
+// behind: an exchange begins again under the same tag only in its first
+// periods, as the two screens reopen.
+constexpr size_t kRunWordsKept = 64;
 
 NetPacket SelectInputPacket(InputWord word) { return {NT_COMMAND_INPUT, word, 0}; }
 
@@ -32,28 +36,76 @@ void SendWordOfPeriod(InputWord word, uint16_t period) {
 // This side's request for the peer's word of the running period.
 void AskForSelectInput() { SendNetPacket({NT_COMMAND_WRECK, 0, 0}, SelectTrailer(netSelectPeriod)); }
 
-// Takes the kept word if it is the running period's. A plain peer's word
-// names no period: one is kept only when it connected the peer, for the
-// first period.
+// Asks again for a word that is overdue. This game's peer gets a connect
+// packet with the request: should it have connected to a stray while every
+// word of this side's was lost, the connect packet is a restart to it and
+// both meet again (in this run it is a late copy). A plain peer that has not
+// shown itself connected may still be connecting, its connect packets and
+// this side's answers lost: it gets a connect packet only, which connects
+// it, where a request would only cross its first word and be answered with
+// its second.
+void AskAgainForSelectInput() {
+    const bool held = netExchangeGlobals.selectWordHeld;
+    if (!held) AskForSelectInput();
+    if (held || PeerTagged()) SendConnectPacket();
+}
+
+// Takes the kept word of the running period, and forgets older ones.
 bool TakeSelectWordAhead(InputWord* word) {
-    const std::optional<NetDatagram> kept = std::exchange(netExchangeGlobals.selectWordAhead, std::nullopt);
-    if (!kept || PeerDialect(*kept).PeriodsAhead(*kept, netSelectPeriod) != 0) return false;
-    *word = kept->packet.value;
+    std::map<uint16_t, InputWord>& kept = netExchangeGlobals.selectWordsAhead;
+    kept.erase(kept.begin(), kept.lower_bound(netSelectPeriod));
+    const auto found = kept.find(netSelectPeriod);
+    if (found == kept.end()) return false;
+    *word = found->second;
+    kept.erase(found);
     return true;
 }
 
+// The word this side gave for `period` of the running exchange, when it has it.
+std::optional<InputWord> GivenWord(uint16_t period) {
+    if (period == netSelectPeriod) return netSelectLocalInput;
+    if (period + 1 == netSelectPeriod) return netExchangeGlobals.netSelectPreviousInput;
+    const std::vector<InputWord>& given = netExchangeGlobals.runWords;
+    if (period >= 1 && period <= given.size() && period < netSelectPeriod) return given[period - 1];
+    return std::nullopt;
+}
+
 // The peer's game started anew: its old tag is remembered, so that its late
-// datagrams are not taken for another restart, and the next connect step
-// learns its dialect again. This side opens a new run too: should the
-// datagram not have been the peer's restart at all, the peer then takes this
-// side's for one, and both meet again in a fresh match instead of one side
-// waiting on words that never come.
-void TakeUpRestart() {
-    if (netExchangeGlobals.netPeerDialect && netExchangeGlobals.netPeerDialect->tagged()) {
-        RetireGameTag(netExchangeGlobals.netPeerDialect->gameTag());
-    }
+// datagrams are not taken for another restart, and the connect step that
+// follows learns its dialect again, from `opening` first. This side opens a
+// new run too: should the datagram not have been the peer's restart at all,
+// the peer then takes this side's for one, and both meet again in a fresh
+// match instead of one side waiting on words that never come. Side 1 opens
+// its run in answer to side 0's, and side 0 keeps its tag for an answer to
+// its own run: a restart seen while a side reopens then belongs to the same
+// one, and the two never chase each other's new tags.
+void TakeUpRestart(const NetDatagram& opening) {
+    if (PeerTagged()) RetireGameTag(netExchangeGlobals.netPeerDialect->gameTag());
+    const bool tagged = opening.kind == NetDatagramKind::GAME;
+    const uint16_t peerTag = opening.trailer.gameTag;
+    if (tagged && netLocalSide == 1) SetNetGameTag(AnswerTag(peerTag));
+    else if (!tagged || peerTag != AnswerTag(netGameTag)) DrawNetGameTag();
     netExchangeGlobals.netPeerDialect.reset();
-    DrawNetGameTag();
+    netExchangeGlobals.restartOpening = opening;
+    netExchangeGlobals.reopening = true;
+}
+
+// A plain peer's word or request shows that it has connected: this side's
+// held first word goes out (which answers the request too). False when no
+// word was held.
+bool ReleaseHeldWord() {
+    if (!std::exchange(netExchangeGlobals.selectWordHeld, false)) return false;
+    SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
+    return true;
+}
+
+// The word this side gives for `period`: the one it gave before under its
+// tag, when its exchange begins again under the same tag.
+InputWord RunWord(uint16_t period, InputWord word) {
+    std::vector<InputWord>& given = netExchangeGlobals.runWords;
+    if (period <= given.size()) return given[period - 1];
+    if (period == given.size() + 1 && given.size() < kRunWordsKept) given.push_back(word);
+    return word;
 }
 
 // This game's peer is asked again for the awaited word each time
@@ -67,7 +119,7 @@ public:
     // Waits for one datagram within *remainingMs (counted down); false when
     // none came, after asking again when this game's peer was due for it.
     bool Receive(NetDatagram* datagram, uint32_t* remainingMs) {
-        const bool tagged = netExchangeGlobals.netPeerDialect && netExchangeGlobals.netPeerDialect->tagged();
+        const bool tagged = PeerTagged();
         uint32_t slice = tagged ? std::min(*remainingMs, kSelectAskAgainMs - sinceAskMs_) : *remainingMs;
         const uint32_t sliceMs = slice;
         const bool read = ReceiveNetDatagram(datagram, &slice);
@@ -77,7 +129,7 @@ public:
         sinceAskMs_ += sliceMs - slice;
         if (tagged && sinceAskMs_ >= kSelectAskAgainMs) {
             sinceAskMs_ = 0;
-            if (*remainingMs > 0) AskForSelectInput();
+            if (*remainingMs > 0) AskAgainForSelectInput();
         }
         return read;
     }
@@ -122,20 +174,21 @@ SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
                 // period, so then the peer has decided it too, and leaves
                 // for the battle, whatever a stray datagram says.
                 if (!OpensARun(datagram) || IsOwnDatagram(datagram) || matchDecided) continue;
-                TakeUpRestart();
+                TakeUpRestart(datagram);
                 return SelectWait::PEER_RESTARTED;
             }
             const NetPacket& packet = datagram.packet;
             if (packet.frame == NT_COMMAND_INPUT) {
+                ReleaseHeldWord();
                 const std::optional<int> ahead = dialect.PeriodsAhead(datagram, netSelectPeriod);
                 if (ahead == 0) {
                     *word = packet.value;
                     return SelectWait::WORD;
                 }
-                if (ahead == 1 && !netExchangeGlobals.selectWordAhead) netExchangeGlobals.selectWordAhead = datagram;
+                if (ahead > 0) KeepSelectWordAhead(datagram);
                 if (!ahead || *ahead > 0 || *ahead < -kSelectStalePeriods) askOnce();
             } else if (packet.frame == NT_COMMAND_WRECK) {
-                AnswerSelectRequest(datagram);
+                if (!ReleaseHeldWord()) AnswerSelectRequest(datagram);
                 const bool overdue = timeouts > 0 || NET_SELECT_WAIT_MS - remaining >= kSelectOverdueMs;
                 if (overdue && dialect.tagged()) askOnce();
             } else if (packet.frame == NT_COMMAND_CONNECT) {
@@ -155,7 +208,7 @@ SelectWait WaitForSelectInput(InputWord* word, bool matchDecided) {
             });
         }
         if (++timeouts == NET_SELECT_TIMEOUTS) return SelectWait::TIMED_OUT;
-        AskForSelectInput();
+        AskAgainForSelectInput();
     }
 }
 
@@ -166,7 +219,7 @@ void StartSelectExchange() {
     netExchangeGlobals.netSelectLocalInput = start;
     netExchangeGlobals.netSelectPreviousInput = start;
     netExchangeGlobals.netSelectPeriod = 0;
-    netExchangeGlobals.selectWordAhead.reset();
+    netExchangeGlobals.selectWordsAhead.clear();
     netExchangeGlobals.netSelectPeerLeft = false;
     netExchangeGlobals.netSelectPeerRestarted = false;
 }
@@ -176,18 +229,24 @@ InputWord NetSelectFirstWord() {
 }
 
 // Answers the peer's request with one word: from this game, the word of the
-// period its trailer names, this one or the one before (the peer may be a
-// period behind: it lost this side's last word). A request for a later period
-// gets nothing: this side has no word of it yet, and sends it unasked as soon
-// as it has the peer's word of this period, which its wait asks for once
-// overdue. A request for an older period is a late copy. A plain peer takes
-// any word, and gets this period's.
+// period its trailer names, this one or an earlier one this side still has
+// (the peer may be a period behind, having lost this side's last word, or
+// several, having begun the exchange again later). A request for a later
+// period gets nothing: this side has no word of it yet, and sends it unasked
+// as soon as it has the peer's word of this period, which its wait asks for
+// once overdue. A plain peer takes any word, and gets this period's.
 void AnswerSelectRequest(const NetDatagram& request) {
     const std::optional<int> ahead = PeerDialect(request).PeriodsAhead(request, netSelectPeriod);
-    if (ahead == 0) SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
-    if (ahead == -1) {
-        SendWordOfPeriod(netExchangeGlobals.netSelectPreviousInput, static_cast<uint16_t>(netSelectPeriod - 1));
-    }
+    if (!ahead || *ahead > 0) return;
+    const auto period = static_cast<uint16_t>(netSelectPeriod + *ahead);
+    if (const std::optional<InputWord> word = GivenWord(period)) SendWordOfPeriod(*word, period);
+}
+
+void KeepSelectWordAhead(const NetDatagram& word) {
+    const NetDialect& dialect = PeerDialect(word);
+    const std::optional<int> ahead = dialect.tagged() ? dialect.PeriodsAhead(word, netSelectPeriod) : 1;
+    if (!ahead || *ahead < 1 || *ahead > kSelectStalePeriods) return;
+    netExchangeGlobals.selectWordsAhead.emplace(static_cast<uint16_t>(netSelectPeriod + *ahead), word.packet.value);
 }
 
 bool SendSelectInput(const SelectDecideCheck& decideLocked) {
@@ -202,15 +261,15 @@ bool SendSelectInput(const SelectDecideCheck& decideLocked) {
 void SendSelectWord(InputWord word) {
     netExchangeGlobals.netSelectPreviousInput = netSelectLocalInput;
     ++netSelectPeriod;
-    netSelectLocalInput = word;
-    SendWordOfPeriod(word, netSelectPeriod);
+    netSelectLocalInput = RunWord(netSelectPeriod, word);
+    if (!netExchangeGlobals.selectWordHeld) SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
 }
 
 void ReceiveSelectInput(bool matchDecided) {
     const int remote = 1 - netLocalSide;
     inputWords[remote] = 0;
     switch (WaitForSelectInput(&inputWords[remote], matchDecided)) {
-    case SelectWait::WORD: break;
+    case SelectWait::WORD: netExchangeGlobals.reopening = false; break;
     case SelectWait::PEER_LEFT: netSelectPeerLeft = true; break;
     case SelectWait::PEER_RESTARTED:
         netSelectPeerRestarted = true;

@@ -50,3 +50,6 @@ void ReceiveSelectInput(bool matchDecided = false);
 // ReceiveSelectInput); the start handshake answers a peer still on its
 // select screen with it.
 void AnswerSelectRequest(const NetDatagram& request);
+// Keeps a word of the peer's for a later period of the exchange (a plain
+// peer's, whose words name no period, for the next one), up to a few ahead.
+void KeepSelectWordAhead(const NetDatagram& word);

@@ -41,6 +41,7 @@ public:
     uint16_t LocalPort() const override { return net_->open ? kFakePort : 0; }
 
     bool SendTo(const platform::Ipv4Endpoint& to, const void* data, size_t length) override {
+        net_->steps.Step(net_->nowMs);
         if (!net_->open) return false;
         const auto* bytes = static_cast<const uint8_t*>(data);
         net_->sent.push_back({{bytes, bytes + length}, to, net_->nowMs});
@@ -49,6 +50,7 @@ public:
     }
 
     int ReceiveFrom(void* buffer, size_t size, platform::Ipv4Endpoint* from) override {
+        net_->steps.Step(net_->nowMs);
         if (!net_->open || net_->readFails || net_->Arrived() == 0) return -1;
         FakeDatagram datagram = std::move(net_->inbox.front());
         net_->inbox.pop_front();
@@ -59,6 +61,7 @@ public:
 
     platform::SocketWait WaitReadable(uint32_t* remainingMs) override {
         ++net_->waits;
+        net_->steps.Step(net_->nowMs);
         if (!net_->open) return platform::SocketWait::FAILED;
         const uint64_t deadline = net_->nowMs + *remainingMs;
         if (!net_->inbox.empty() && net_->inbox.front().arrivalMs <= deadline) {

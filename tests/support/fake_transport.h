@@ -7,6 +7,7 @@
 
 #include "platform/system.h"
 #include "platform/udp_socket.h"
+#include "tests/support/instant_steps.h"
 
 namespace test {
 
@@ -42,6 +43,7 @@ struct FakeNetwork {
     int opens = 0;
     int closes = 0;  // every Close call, also on a closed socket
     int waits = 0;
+    InstantSteps steps;  // every socket call, so that a spinning wait fails the test
 
     // Queues a datagram that arrives `delayMs` after now.
     void Deliver(std::vector<uint8_t> bytes, platform::Ipv4Endpoint from, uint64_t delayMs = 0);

@@ -22,11 +22,13 @@ public:
     bool IsOpen() const override { return line_.machine(index_).socketOpen; }
     uint16_t LocalPort() const override { return IsOpen() ? 59999 : 0; }
     bool SendTo(const platform::Ipv4Endpoint&, const void* data, size_t length) override {
+        self().steps.Step(line_.now());
         if (!IsOpen()) return false;
         line_.Transmit(index_, static_cast<const uint8_t*>(data), length);
         return true;
     }
     int ReceiveFrom(void* buffer, size_t size, platform::Ipv4Endpoint* from) override {
+        self().steps.Step(line_.now());
         if (!IsOpen() || !line_.Arrived(index_)) return -1;
         const NetMachines::Bytes bytes = line_.Take(index_);
         std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
@@ -34,6 +36,7 @@ public:
         return static_cast<int>(bytes.size());
     }
     platform::SocketWait WaitReadable(uint32_t* remainingMs) override {
+        self().steps.Step(line_.now());
         if (!IsOpen()) return platform::SocketWait::FAILED;
         const uint64_t deadline = line_.now() + *remainingMs;
         if (!line_.Arrived(index_) && *remainingMs > 0) line_.Block(index_, deadline, true);
@@ -79,11 +82,14 @@ NetMachines::Bytes NetMachines::Take(int index) {
     return bytes;
 }
 
-void NetMachines::Deliver(int to, Bytes bytes, uint64_t atMs) {
+bool NetMachines::Deliver(int to, Bytes bytes, uint64_t atMs) {
     std::deque<Arrival>& inbox = machines_[to].inbox;
     const auto later = std::upper_bound(inbox.begin(), inbox.end(), atMs,
                                         [](uint64_t t, const Arrival& a) { return t < a.atMs; });
+    // Those that came before it and are still unread fill the socket.
+    if (static_cast<size_t>(later - inbox.begin()) >= machines_[to].inboxCapacity) return false;
     inbox.insert(later, {std::move(bytes), atMs});
+    return true;
 }
 
 void NetMachines::SwapState(Machine& m) {
@@ -148,6 +154,7 @@ void NetMachines::Start(int index, std::function<void()> play) {
     m.finished = false;
     m.wakeAtMs = nowMs_;
     m.wakeOnArrival = false;
+    m.steps = {};
     m.fibre->Start([this, &m, play = std::move(play)] {
         SwapState(m);
         play();

@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "platform/udp_socket.h"
 #include "tests/support/fibre.h"
+#include "tests/support/instant_steps.h"
 
 namespace test {
 
@@ -37,6 +38,10 @@ public:
         bool gameState = true;  // it runs the game's network code (a plain peer does not)
         uint64_t wakeAtMs = 0;
         bool wakeOnArrival = false;
+        // What its socket holds at most, as a kernel's receive buffer does:
+        // a datagram that comes to a full one is dropped.
+        size_t inboxCapacity = SIZE_MAX;
+        InstantSteps steps;
         NetworkGlobals layer;
         NetExchangeGlobals exchange;
         InputWord words[2] = {};
@@ -51,6 +56,8 @@ public:
     uint32_t Now() override { return static_cast<uint32_t>(nowMs_); }
     void Sleep(uint32_t milliseconds) override { Block(running_, nowMs_ + milliseconds, false); }
     uint64_t now() const { return nowMs_; }
+    // The machine whose code runs now.
+    int running() const { return running_; }
     Machine& machine(int index) { return machines_[index]; }
     const Machine& machine(int index) const { return machines_[index]; }
 
@@ -66,8 +73,9 @@ public:
     std::unique_ptr<platform::UdpSocket> Socket(int index);
 
 protected:
-    // Puts `bytes` in machine `to`'s inbox, to arrive at `atMs`.
-    void Deliver(int to, Bytes bytes, uint64_t atMs);
+    // Puts `bytes` in machine `to`'s inbox, to arrive at `atMs`; false when
+    // its socket is full then.
+    bool Deliver(int to, Bytes bytes, uint64_t atMs);
     // Makes machine `index` anew (an empty inbox, fresh network state, its
     // sockets on this line) and sets `play` to run on its fibre.
     void Start(int index, std::function<void()> play);

@@ -544,15 +544,24 @@ std::vector<NetPacket> SentAt(const test::FakeNetwork& net, uint64_t timeMs) {
 
 TEST_F(BattleEndWait, APeerBackOnItsSelectScreenDoesNotHoldItUp) {
     for (uint64_t t = 0; t < 60000; t += 16) Deliver({NT_COMMAND_CONNECT, 0, 0}, t);
-    EXPECT_EQ(Wait(), NET_END_SILENCE_MS);
+    EXPECT_EQ(Wait(), NET_BATTLE_WAIT_MS + NET_END_SILENCE_MS);
     EXPECT_EQ(net().sent.size(), 4u) << "only the last two samples, twice";
     EXPECT_GT(pumps, static_cast<int>(NET_END_SILENCE_MS / NET_HANDSHAKE_PAUSE_MS)) << "the window was served";
 }
 
 // The peer may have lost this side's last samples before it could ask for
-// them: they go again at once and a second later, unasked.
+// them: they go again at once and a second later, unasked. A plain peer
+// begins its one-second wait again on each packet: the quiet that ends this
+// wait counts from the second time, so that its request after it still comes
+// in time and is answered.
 TEST_F(BattleEndWait, TheLastTwoSamplesGoAgainUnasked) {
-    EXPECT_EQ(Wait(), NET_END_SILENCE_MS);
+    const uint64_t askedMs = 2 * NET_BATTLE_WAIT_MS + 40;
+    Deliver({NT_COMMAND_WRECK, 4, 0}, askedMs);
+    EXPECT_EQ(Wait(), askedMs + NET_END_SILENCE_MS);
+    EXPECT_EQ(SentAt(net(), askedMs), (std::vector<NetPacket>{Plain(4, LocalWord(4))}));
+    Reset();
+    OpenWithSamples(false);
+    EXPECT_EQ(Wait(), NET_BATTLE_WAIT_MS + NET_END_SILENCE_MS);
     const std::vector<NetPacket> last = {Plain(4, LocalWord(4)), Plain(2, LocalWord(2))};
     EXPECT_EQ(SentAt(net(), 0), last);
     EXPECT_EQ(SentAt(net(), NET_BATTLE_WAIT_MS), last);
@@ -569,10 +578,11 @@ TEST_F(BattleEndWait, TheLastRequestsAreAnsweredUntilThePeerIsSatisfied) {
     EXPECT_TRUE(SentAt(net(), 1400).empty());
 }
 
-// A copy of this game sends its last samples again at its own end; until one
-// has come (and not with a request, a wait after the last), the peer may
-// still be waiting for this side's last sample behind a cut line, and its
-// requests are answered up to the battle's silence limit.
+// A copy of this game sends its last samples again at its own end, at once
+// and after a second; until one has come (not with a request nor on its way
+// as the wait began: a wait after either), the peer may still be waiting for
+// this side's last sample behind a cut line, and its requests are answered up
+// to the battle's silence limit.
 TEST_F(BattleEndWait, WaitsForACopyToShowItHasEverything) {
     const NetPacket request = {NT_COMMAND_WRECK, 4, 0};
     const NetPacket peerLast = Plain(4, PeerWord(4));
@@ -582,7 +592,11 @@ TEST_F(BattleEndWait, WaitsForACopyToShowItHasEverything) {
         uint64_t endsAtMs;
         uint64_t answeredAtMs;  // a request answered then (0: none)
     } cases[] = {
-        {"the peer at its end at once", {{peerLast, 30}}, 30 + NET_END_SILENCE_MS, 0},
+        {"the peer at its end at once, shown by its samples again after a second",
+         {{peerLast, 30}, {peerLast, 1030}},
+         1030 + NET_END_SILENCE_MS,
+         0},
+        {"only a copy of its last sample, on its way as the wait began", {{peerLast, 30}}, NET_END_WAIT_LIMIT_MS, 0},
         {"nothing comes", {}, NET_END_WAIT_LIMIT_MS, 0},
         {"a cut longer than the quiet, then the peer's request and its end",
          {{request, 3700}, {peerLast, 3700}, {peerLast, 3760}, {peerLast, 4760}},
@@ -621,8 +635,9 @@ TEST_F(BattleEndWait, TheWindowsTimeCountsAsWaited) {
         net().nowMs += 16;  // a frame's work
         return ++pumps < 4000;
     });
-    EXPECT_GE(net().nowMs, NET_END_SILENCE_MS);
-    EXPECT_LT(net().nowMs, NET_END_SILENCE_MS + 2 * NET_HANDSHAKE_PAUSE_MS);
+    // The quiet counts from the samples sent again after a second.
+    EXPECT_GE(net().nowMs, NET_BATTLE_WAIT_MS + NET_END_SILENCE_MS);
+    EXPECT_LT(net().nowMs, NET_BATTLE_WAIT_MS + NET_END_SILENCE_MS + 2 * NET_HANDSHAKE_PAUSE_MS);
 }
 
 TEST_F(BattleEndWait, TheWindowAskingToQuitOrAClosedSocketEndsIt) {

@@ -161,12 +161,15 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
         EXPECT_EQ(netGameTag != tag, c.restart) << "a side that takes up a restart opens anew";
         EXPECT_EQ(net().nowMs, c.restart ? 100u : 200u);
         if (c.restart) {
-            // Back on the connect step: the old run's late datagrams, a word
-            // or a connect packet that the line held back, connect nothing.
+            // Back on the connect step, the datagram of the new run connects
+            // at once; the old run's late datagrams, a word or a connect
+            // packet that the line held back, connect nothing.
+            const Bytes opening = c.datagram(*this);
+            const NetDialect newRun = NetDialect::Of(DecodeNetDatagram(opening.data(), static_cast<int>(opening.size())));
             DeliverBytes(SelectWord(0, 2));
-            EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
             DeliverBytes(PeerBytes({NT_COMMAND_CONNECT, 0, 0}));
-            EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+            EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+            EXPECT_EQ(netExchangeGlobals.netPeerDialect, newRun);
         }
         Reset();
     }
@@ -184,58 +187,8 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
 // had never come.
 class StrayDatagrams : public NetFaults {
 public:
-    struct Kind {
-        std::string name;
-        Bytes bytes;
-        bool opensARun = false;  // a restart on the select screen
-    };
-
-    std::vector<Kind> Kinds() const {
-        std::mt19937 random(20261213);
-        const auto randomBytes = [&random](size_t n) {
-            Bytes bytes(n);
-            for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-            return bytes;
-        };
-        const auto ofAnotherRun = [this](const NetPacket& packet, bool select, uint16_t tag) {
-            NetTrailer trailer = PeerTrailer(tag, select);
-            trailer.gameTag = kPeerTag + 1;
-            return GameBytes(packet, trailer);
-        };
-        Bytes damaged = ofAnotherRun({NT_COMMAND_CONNECT, 0, 0}, false, 0);
-        damaged[17] ^= 0x10;
-        NetTrailer own = OwnTrailer();
-        std::vector<Kind> kinds = {
-            {"no bytes", {}},
-            {"one byte", {0xF5}},
-            {"five bytes of a connect packet", {0xF5, 0xFF, 0, 0, 0}},
-            {"seven bytes", {0xF5, 0xFF, 0, 0, 0, 0, 0}},
-            {"six zero bytes", Bytes(6, 0)},
-            {"a plain start packet", PlainBytes({NT_COMMAND_START, 0, 0})},
-            {"a plain request", PlainBytes({NT_COMMAND_WRECK, 0, 0})},
-            {"a plain damaged-packet notice", PlainBytes({NT_COMMAND_BROKEN, 0, 0})},
-            {"a plain sample", PlainBytes(Plain(0, 0x7FF))},
-            {"a hundred random bytes", randomBytes(100)},
-            {"a connect packet with its CRC damaged", damaged},
-            {"another version's connect packet", OfVersion(2, 24)},
-            {"this side's own connect packet", GameBytes({NT_COMMAND_CONNECT, 0, 0}, own)},
-            {"another run's start packet", ofAnotherRun({NT_COMMAND_START, 0, 0}, false, 0)},
-            {"another run's sample", ofAnotherRun(Plain(0, 0x11), false, 0)},
-            {"another run's battle request", ofAnotherRun({NT_COMMAND_WRECK, 0, 0}, false, 0)},
-            {"another run's word of period 5", ofAnotherRun({NT_COMMAND_INPUT, INPUT_Z, 0}, true, 5)},
-            {"another run's select request", ofAnotherRun({NT_COMMAND_WRECK, 0, 0}, true, 1)},
-            {"a plain connect packet", PlainBytes({NT_COMMAND_CONNECT, 0, 0}), true},
-            {"a plain select word", PlainBytes({NT_COMMAND_INPUT, INPUT_Z, 0}), true},
-            {"another run's connect packet", ofAnotherRun({NT_COMMAND_CONNECT, 0, 0}, false, 0), true},
-            {"another run's first word", ofAnotherRun({NT_COMMAND_INPUT, INPUT_Z, 0}, true, 1), true},
-        };
-        for (int i = 0; i < 4; ++i) {
-            Bytes bytes = randomBytes(6);
-            bytes[1] &= 0x7F;  // a frame, not a command
-            kinds.push_back({"six random bytes " + std::to_string(i), bytes});
-        }
-        return kinds;
-    }
+    using Kind = StrayKind;
+    std::vector<Kind> Kinds() const { return StrayKinds(PeerTrailer(), OwnTrailer()); }
 
     void DeliverStray(const Bytes& bytes, uint64_t delayMs) {
         net().Deliver(bytes, {test::FakePeer().address, 40000}, delayMs);
@@ -331,10 +284,10 @@ TEST_F(StrayDatagrams, OnlyANewRunsOpeningOnTheSelectScreenIsARestartAndNothingE
     }
 }
 
-// The tag of a run the peer has left is refused for the select screen's
-// silence limit, by which that run has fallen silent; then it is forgotten,
-// and a connect packet with it connects again.
-TEST_F(NetFaults, ARetiredTagIsForgottenAfterTheSelectScreensSilenceLimit) {
+// The tag of a run the peer has left is refused for a second, by which what
+// was on its way has come; then it is forgotten, and a connect packet with
+// it connects again: that run still speaks, and was never left.
+TEST_F(NetFaults, ARetiredTagIsForgottenAfterASecond) {
     Open(0, 0, true);
     SendSelectInput();
     NetTrailer newRun = PeerTrailer();
@@ -342,16 +295,145 @@ TEST_F(NetFaults, ARetiredTagIsForgottenAfterTheSelectScreensSilenceLimit) {
     DeliverBytes(GameBytes({NT_COMMAND_CONNECT, 0, 0}, newRun), 100);
     ReceiveSelectInput();
     ASSERT_TRUE(netSelectPeerRestarted);
+    ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED) << "the new run's connect packet connects";
     const Bytes oldRun = PeerBytes({NT_COMMAND_CONNECT, 0, 0});
-    for (const uint64_t at : {uint64_t{200}, uint64_t{100 + NET_SELECT_SILENCE_MS - 1}}) {
+    for (const uint64_t at : {uint64_t{200}, uint64_t{100 + NET_RETIRED_TAG_MS - 1}}) {
         net().nowMs = at;
         DeliverBytes(oldRun);
         EXPECT_EQ(PollNetConnect(), NetConnect::WAITING) << at;
     }
-    net().nowMs = 100 + NET_SELECT_SILENCE_MS;
+    net().nowMs = 100 + NET_RETIRED_TAG_MS;
     DeliverBytes(oldRun);
     EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
     EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(kPeerTag));
+}
+
+// How a select screen takes up a restart, on each side. Side 1 opens its new
+// run in answer to side 0's (AnswerTag), and side 0 keeps its tag for an
+// answer to its own run, seen in any select datagram of the answer's (its
+// first ones may all have been lost): so a restart seen while a side reopens
+// draws no new tag, and two restarts never chase each other's new tags. Side
+// 0 opens anew for anything else, and takes an answer to a run it has left
+// for nothing. A side that has had the answer's tag already draws a new one:
+// a run that passed for an earlier one would be taken for it. Either way the
+// datagram of the new run connects at once.
+TEST_F(NetFaults, RestartsAnswerEachOtherSoTheyNeverChase) {
+    const auto datagram = [this](uint16_t tag, const NetPacket& packet, uint16_t period) {
+        NetTrailer trailer = PeerTrailer(period, period != 0);
+        trailer.gameTag = tag;
+        return GameBytes(packet, trailer);
+    };
+    const NetPacket connect{NT_COMMAND_CONNECT, 0, 0};
+    const NetPacket laterWord{NT_COMMAND_INPUT, INPUT_A, 0};
+    const uint16_t other = kPeerTag + 5;
+    enum class Tag { ANSWER, SAME, NEW };
+    const struct {
+        const char* name;
+        int32_t side;
+        std::function<Bytes(uint16_t ownTag)> opening;
+        bool restart;
+        Tag tag;
+    } cases[] = {
+        {"side 1, a connect packet of another run", 1, [&](uint16_t) { return datagram(other, connect, 0); }, true,
+         Tag::ANSWER},
+        {"side 0, a later word of the answer to its run", 0,
+         [&](uint16_t own) { return datagram(AnswerTag(own), laterWord, 3); }, true, Tag::SAME},
+        {"side 0, a connect packet of another run", 0, [&](uint16_t) { return datagram(other, connect, 0); }, true,
+         Tag::NEW},
+        {"side 0, a connect packet answering a run it has left", 0,
+         [&](uint16_t) { return datagram(AnswerTag(0x1111), connect, 0); }, false, Tag::SAME},
+        {"side 1, a run it answered before", 1,
+         [&](uint16_t) { return datagram(static_cast<uint16_t>(0x2222 - NET_ANSWER_TAG_STEP), connect, 0); }, true,
+         Tag::NEW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.side, 0, true);
+        netExchangeGlobals.ownPastTags = {0x1111, 0x2222};
+        const uint16_t own = netGameTag;
+        SendSelectInput();
+        const Bytes opening = c.opening(own);
+        DeliverBytes(opening, 100);
+        DeliverBytes(SelectWord(INPUT_LEFT, 1), 200);
+        ReceiveSelectInput();
+        EXPECT_EQ(netSelectPeerRestarted, c.restart);
+        const uint16_t openingTag = DecodeNetDatagram(opening.data(), NET_DATAGRAM_SIZE).trailer.gameTag;
+        switch (c.tag) {
+        case Tag::ANSWER: EXPECT_EQ(netGameTag, AnswerTag(openingTag)); break;
+        case Tag::SAME: EXPECT_EQ(netGameTag, own); break;
+        case Tag::NEW:
+            EXPECT_NE(netGameTag, own);
+            EXPECT_NE(netGameTag, AnswerTag(openingTag));
+            EXPECT_NE(netGameTag, 0x1111);
+            EXPECT_NE(netGameTag, 0x2222);
+            break;
+        }
+        if (c.restart) {
+            EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED) << "the new run's datagram connects at once";
+            EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(openingTag));
+        }
+        Reset();
+    }
+}
+
+// Side 0 met the answer to its run after it had given words in it (the peer
+// may have taken them): the exchange begins again under the same tag, and
+// gives those words again, whatever the keys hold now. A peer some periods
+// behind (it began again later) is answered the words of the periods it
+// names.
+TEST_F(NetFaults, AnExchangeBegunAgainUnderTheSameTagGivesTheSameWords) {
+    Open(0, 0, true);
+    zPressed = true;
+    SendSelectInput();  // period 1: Z
+    zPressed = false;
+    DeliverBytes(SelectWord(0, 1));
+    ReceiveSelectInput();
+    SendSelectInput();  // period 2: nothing
+    NetTrailer answer = PeerTrailer(2, true);
+    answer.gameTag = AnswerTag(netGameTag);
+    DeliverBytes(GameBytes({NT_COMMAND_INPUT, INPUT_DOWN, 0}, answer), 50);
+    ReceiveSelectInput();
+    ASSERT_TRUE(netSelectPeerRestarted);
+    ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+    const size_t before = net().sent.size();
+    SendSelectInput();  // period 1 again, no key held
+    EXPECT_EQ(Sent(before).back(), (NetPacket{NT_COMMAND_INPUT, INPUT_Z, 0}));
+    NetTrailer request = answer;
+    request.tag = 1;
+    SendSelectWord(INPUT_UP);  // period 2
+    SendSelectWord(INPUT_UP);  // period 3
+    const size_t asked = net().sent.size();
+    DeliverBytes(GameBytes({NT_COMMAND_WRECK, 0, 0}, request), 10);
+    DeliverBytes(GameBytes({NT_COMMAND_INPUT, INPUT_DOWN, 0}, [&] {
+                     NetTrailer t = answer;
+                     t.tag = 3;
+                     return t;
+                 }()),
+                 20);
+    ReceiveSelectInput();
+    const std::vector<NetDatagram> answered = SentDatagrams(asked);
+    ASSERT_FALSE(answered.empty());
+    EXPECT_EQ(answered.front().packet, (NetPacket{NT_COMMAND_INPUT, INPUT_Z, 0}));
+    EXPECT_EQ(answered.front().trailer.tag, 1) << "the word of period 1, as the request names it";
+}
+
+// Once this side has taken up a restart and taken no word since, a plain
+// word connects nothing: it names no period and may come from the middle of
+// an exchange that this side has left. A plain connect packet still does.
+TEST_F(NetFaults, APlainWordConnectsNothingWhileThisSideReopens) {
+    Open(0, 0, true);
+    SendSelectInput();
+    NetTrailer newRun = PeerTrailer();
+    newRun.gameTag = kPeerTag + 1;
+    DeliverBytes(GameBytes({NT_COMMAND_CONNECT, 0, 0}, newRun), 10);
+    ReceiveSelectInput();
+    ASSERT_TRUE(netSelectPeerRestarted);
+    netExchangeGlobals.restartOpening.reset();  // that run's connect packet is not at hand here
+    DeliverBytes(PlainBytes({NT_COMMAND_INPUT, INPUT_UP, 0}));
+    EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+    DeliverBytes(PlainBytes({NT_COMMAND_CONNECT, 0, 0}));
+    EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Plain());
 }
 
 // A datagram shaped as a connect packet (six bytes, or this game's with

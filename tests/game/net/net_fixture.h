@@ -17,9 +17,8 @@
 #include "game/flow/replay_file.h"
 #include "game/flow/save_files.h"
 #include "game/net/net_exchange.h"
-#include "platform/checksum.h"
-#include "platform/little_endian.h"
 #include "tests/engine/core/log_capture.h"
+#include "tests/game/net/net_datagrams.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,35 +28,8 @@ inline std::ostream& operator<<(std::ostream& out, const NetPacket& p) {
 
 namespace nettest {
 
-using Bytes = std::vector<uint8_t>;
-
 // The tag of the scripted peer's game.
 constexpr uint16_t kPeerTag = 0x0B0B;
-
-inline Bytes PlainBytes(const NetPacket& packet) {
-    Bytes bytes(NET_PACKET_SIZE);
-    EncodeNetPacket(packet, bytes.data());
-    return bytes;
-}
-
-inline Bytes GameBytes(const NetPacket& packet, const NetTrailer& trailer) {
-    Bytes bytes(NET_DATAGRAM_SIZE);
-    EncodeNetDatagram(packet, trailer, bytes.data());
-    return bytes;
-}
-
-// A connect packet of this game's in `version` of its additions, `length`
-// bytes long, sound as every version makes them: the magic, the version, a
-// CRC-32 of the rest in the last four bytes.
-inline Bytes OfVersion(uint8_t version, size_t length, int32_t side = 1) {
-    NetTrailer trailer;
-    trailer.side = side;
-    Bytes bytes = GameBytes({NT_COMMAND_CONNECT, 0, 0}, trailer);
-    bytes.resize(length);
-    bytes[10] = version;
-    platform::WriteLe32(bytes.data() + length - 4, platform::Crc32(bytes.data(), length - 4));
-    return bytes;
-}
 
 // The peer's and this machine's words sampled on frame f: distinct per frame.
 inline InputWord PeerWord(int32_t f) { return static_cast<InputWord>(0x100 + f); }

@@ -90,6 +90,87 @@ TEST_F(NetSelectAndStart, ConnectsOnTheDatagramThatTellsThePeersDialect) {
     }
 }
 
+// A plain peer drops everything but a connect packet while it connects: this
+// side, connected on the peer's connect packet, sends no select word until
+// something of the peer's select screen shows that it has connected too. Its
+// first word is taken and this side's goes out with it; its request is
+// answered with this side's first word, once; a try that runs out sends a
+// connect packet (the peer may still be connecting) and no request, which
+// could cross the peer's first word and be answered with its second. A peer
+// that connected this side with its first word has shown it already.
+TEST_F(NetSelectAndStart, APlainPeerGetsNoSelectWordBeforeItShowsItHasConnected) {
+    const NetPacket connect{NT_COMMAND_CONNECT, 0, 0};
+    const NetPacket ours{NT_COMMAND_INPUT, INPUT_Z, 0};
+    const struct {
+        const char* name;
+        std::vector<std::pair<NetPacket, uint64_t>> peer;
+        std::vector<std::pair<uint64_t, NetPacket>> sent;  // after the connection
+        bool connectedByItsWord;
+    } cases[] = {
+        {"its connect packets, then its first word",
+         {{connect, 100}, {connect, 116}, {{NT_COMMAND_INPUT, INPUT_UP, 0}, 300}},
+         {{100, connect}, {116, connect}, {300, ours}},
+         false},
+        {"its request", {{{NT_COMMAND_WRECK, 0, 0}, 2000}, {{NT_COMMAND_INPUT, INPUT_UP, 0}, 2050}},
+         {{2000, ours}},
+         false},
+        {"nothing for a try", {{{NT_COMMAND_INPUT, INPUT_UP, 0}, 3100}}, {{3000, connect}, {3100, ours}}, false},
+        {"connected by its first word", {}, {{0, ours}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(0, 0);
+        netConnected = 0;
+        netExchangeGlobals.netPeerDialect.reset();
+        DeliverBytes(PlainBytes(c.connectedByItsWord ? NetPacket{NT_COMMAND_INPUT, INPUT_UP, 0} : connect));
+        ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+        const size_t before = net().sent.size();
+        zPressed = true;
+        SendSelectInput();
+        zPressed = false;
+        for (const auto& [packet, at] : c.peer) Deliver(packet, at);
+        ReceiveSelectInput();
+        EXPECT_EQ(inputWords[1], INPUT_UP);
+        std::vector<std::pair<uint64_t, NetPacket>> sent;
+        for (size_t i = before; i < net().sent.size(); ++i) {
+            sent.emplace_back(net().sent[i].timeMs, DecodeNetPacket(net().sent[i].bytes.data()));
+        }
+        EXPECT_EQ(sent, c.sent);
+        Reset();
+    }
+}
+
+// The connect step reads every datagram that waits, not one a frame: a
+// queue of the peer's connect packets (sent while this screen faded in)
+// would keep the socket full, and the peer's first words would be dropped
+// behind it. The newest datagram that connects wins (the run the peer has
+// left comes before its new one), and the words of that run are kept for
+// their periods.
+TEST_F(NetSelectAndStart, TheConnectStepReadsEveryWaitingDatagramAndTakesTheNewestRun) {
+    const auto word = [this](uint16_t tag, uint16_t period, InputWord value) {
+        NetTrailer trailer = PeerTrailer(period, true);
+        trailer.gameTag = tag;
+        return GameBytes({NT_COMMAND_INPUT, value, 0}, trailer);
+    };
+    Open(0, 0);
+    netConnected = 0;
+    netExchangeGlobals.netPeerDialect.reset();
+    for (int i = 0; i < 300; ++i) DeliverBytes(ConnectFrom(1, false, kPeerTag));
+    for (int i = 0; i < 5; ++i) DeliverBytes(ConnectFrom(1, false, kPeerTag + 1));
+    DeliverBytes(word(kPeerTag + 1, 1, INPUT_UP));
+    DeliverBytes(word(kPeerTag + 1, 2, INPUT_DOWN));
+    DeliverBytes(word(kPeerTag, 3, INPUT_A));
+    ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+    EXPECT_EQ(net().Arrived(), 0u) << "every waiting datagram read";
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(kPeerTag + 1));
+    for (const InputWord expected : {InputWord{INPUT_UP}, InputWord{INPUT_DOWN}}) {
+        SendSelectInput();
+        ReceiveSelectInput();
+        EXPECT_EQ(inputWords[1], expected);
+    }
+    EXPECT_EQ(net().nowMs, 0u) << "both words were kept, none waited for";
+}
+
 // A plain peer may put anything into the copy field of its commands: it is a
 // plain peer all the same, never refused, its select words taken whatever
 // their copy field holds, and sent data packets whose six bytes are the
@@ -331,7 +412,11 @@ TEST_F(NetSelectAndStart, AStuckPeersRequestIsAskedBackOnceTheWordIsOverdue) {
     EXPECT_EQ(netConnected, 1);
     EXPECT_EQ(net().nowMs, 520u);
     ASSERT_EQ(SentCommands(NT_COMMAND_WRECK).size(), 1u);
-    EXPECT_EQ(SentDatagrams().back().trailer.tag, 1) << "the request names period 1";
+    const std::vector<NetDatagram> sent = SentDatagrams();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2].packet.frame, NT_COMMAND_WRECK);
+    EXPECT_EQ(sent[sent.size() - 2].trailer.tag, 1) << "the request names period 1";
+    EXPECT_EQ(sent.back().packet.frame, NT_COMMAND_CONNECT) << "a connect packet goes with it";
 }
 
 TEST_F(NetSelectAndStart, ThreeSilentWaitsEndTheConnection) {
@@ -526,18 +611,22 @@ TEST_F(NetSelectAndStart, TheHandshakeAnswersAPeerStillWaitingForTheLastSelectWo
 // stop): after 11 seconds without its start packet the handshake gives it up,
 // however many other packets come, and the battle starts disconnected. The
 // start packets go every 32 ms, answers only to requests: one word each.
+// The limit is the clock the player sees: on a busy machine, whose sends and
+// waits take longer than asked, the white picture still lasts 11 seconds.
 TEST_F(NetSelectAndStart, TheHandshakeGivesUpAfterElevenSecondsWithoutTheStartPacket) {
     const struct {
         const char* name;
         std::function<Bytes(const NetSelectAndStart&)> datagram;  // every `everyMs`; none when 0
         uint64_t everyMs;
         size_t answers;
+        uint64_t sendMs = 0;  // what each send takes
     } cases[] = {
         {"silence", {}, 0, 0},
         {"the peer's connect packets", [](const NetSelectAndStart& t) { return t.PeerBytes({NT_COMMAND_CONNECT, 0, 0}); },
          16, 0},
         {"requests for the last select word", [](const NetSelectAndStart& t) { return t.SelectRequest(1); }, 100, 109},
         {"samples of an older battle", [](const NetSelectAndStart& t) { return t.PeerBytes({40, 4, 4}); }, 50, 0},
+        {"silence on a busy machine", {}, 0, 0, 40},
     };
     for (const auto& c : cases) {
         Open(0, 0, true);
@@ -546,13 +635,14 @@ TEST_F(NetSelectAndStart, TheHandshakeGivesUpAfterElevenSecondsWithoutTheStartPa
         if (c.everyMs != 0) {
             for (uint64_t t = c.everyMs; t < 60000; t += c.everyMs) DeliverBytes(c.datagram(*this), t);
         }
+        net().onSend = [this, &c](const test::SentDatagram&) { net().nowMs += c.sendMs; };
         testing::internal::CaptureStderr();
         EXPECT_FALSE(RunStartHandshake([] { return true; })) << c.name;
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(netConnected, 0) << c.name;
         EXPECT_FALSE(NetIsOpen()) << c.name;
         EXPECT_GE(net().nowMs, NET_HANDSHAKE_SILENCE_MS) << c.name;
-        EXPECT_LT(net().nowMs, NET_HANDSHAKE_SILENCE_MS + NET_HANDSHAKE_PAUSE_MS) << c.name;
+        EXPECT_LT(net().nowMs, NET_HANDSHAKE_SILENCE_MS + NET_HANDSHAKE_PAUSE_MS + c.sendMs) << c.name;
         EXPECT_EQ(SentCommands(NT_COMMAND_INPUT).size(), c.answers) << c.name;
         for (const int count : SentPerSecond(net())) {
             EXPECT_LE(count, 32 + static_cast<int>(c.answers / 11 + 1)) << c.name;

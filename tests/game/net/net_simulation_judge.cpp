@@ -1,0 +1,196 @@
+// The verdict on a schedule: each machine's own conduct (its waits within
+// their limits, its sends within their bound, no wait without end), then the
+// match. Without a fault that reached the match, both machines play one
+// connected battle of the same match. A fault excuses only what it can cause:
+// a kill, what the killed machine can no longer tell; a restart, a fresh
+// match for both (or, when one side had decided already and cannot take it
+// up, both without their peer); a cut longer than the waits allow, both
+// without their peer; with a plain peer, a select word that the line lost,
+// repeated, damaged or reordered after both screens connected, two matches
+// (the plain format cannot tell such a word from its next), but never a word
+// that the peer did not give.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "tests/game/net/net_simulation.h"
+
+namespace netsim {
+
+namespace {
+
+// How far past its own limit a wait may end: a pump, a slice, a frame.
+constexpr uint64_t kWaitSlackMs = 200;
+// The most datagrams this game sends in any second of the fake clock: its own
+// pace, at most one a frame (the connect step's), a time-out's request with
+// the two samples sent again with it, and one more for each queue of like
+// datagrams it read in that second (a queue of stale ones is answered once).
+constexpr int kOwnPacePerSecond = 1000 / static_cast<int>(kFrameMs) + 1 + 3;
+
+// This game's waits each end within their limits, and its sends keep their bound.
+std::string JudgeOwnConduct(const Record& m) {
+    const Outcome& o = m.outcome;
+    const std::string who = "machine " + std::to_string(m.index);
+    if (o.kind == Outcome::HUNG) return who + " waited without end";
+    struct Limit {
+        const char* wait;
+        uint64_t tookMs, limitMs;
+    } limits[] = {
+        {"a select wait", o.selectWaitMs, uint64_t{NET_SELECT_WAIT_MS} * NET_SELECT_TIMEOUTS},
+        {"the start handshake", o.handshakeMs, uint64_t{NET_HANDSHAKE_SILENCE_MS} + NET_BATTLE_WAIT_MS},
+        {"a battle exchange", o.exchangeMs, uint64_t{NET_BATTLE_WAIT_MS} * NET_BATTLE_TIMEOUTS},
+        {"the battle's end", o.endMs, uint64_t{NET_END_WAIT_LIMIT_MS}},
+    };
+    for (const Limit& limit : limits) {
+        if (limit.tookMs > limit.limitMs + kWaitSlackMs) {
+            return who + ": " + limit.wait + " took " + std::to_string(limit.tookMs) + " ms";
+        }
+    }
+    for (const auto& [second, sent] : m.sentPerSecond) {
+        const auto queues = m.queuesPerSecond.find(second);
+        const int answered = queues == m.queuesPerSecond.end() ? 0 : queues->second;
+        if (sent > kOwnPacePerSecond + answered) {
+            return who + " sent " + std::to_string(sent) + " in second " + std::to_string(second) + " for " +
+                   std::to_string(answered) + " queues read";
+        }
+    }
+    return "";
+}
+
+Verdict Failed(std::string why) { return {std::move(why), "", {}}; }
+Verdict Excused(std::string by) { return {"", std::move(by), {}}; }
+
+bool ConnectedBattle(const Outcome& o) { return o.kind == Outcome::BATTLE && o.connected; }
+
+// Each word a machine took in its last run came to its socket.
+std::string JudgeWordsTaken(const Simulation& sim) {
+    for (int i = 0; i < 2; ++i) {
+        const std::set<InputWord>& arrived = sim.record(i).wordsArrived;
+        for (const InputWord word : sim.Final(i).taken) {
+            if (!arrived.count(word)) return "machine " + std::to_string(i) + " took a select word that never came";
+        }
+    }
+    return "";
+}
+
+// When machine `i` first took a word that was not its peer's of that
+// period (its peer's words of all its runs in order, the plain peer taking
+// them as one run): where the two screens' words parted.
+uint64_t FirstWrongWordMs(const Simulation& sim, int i) {
+    const Outcome& self = sim.Final(i);
+    const std::vector<InputWord>& given = sim.Final(1 - i).givenInAllRuns;
+    for (size_t k = 0; k < self.taken.size(); ++k) {
+        if (k >= given.size() || self.taken[k] != given[k]) return self.takenMs[k];
+    }
+    return UINT64_MAX;
+}
+
+// What the line did to the plain exchange's words that can have parted the
+// two screens: anything before either screen first took a wrong word.
+std::set<std::string> PlainWeakness(const Simulation& sim) {
+    const uint64_t partedMs = std::min(FirstWrongWordMs(sim, 0), FirstWrongWordMs(sim, 1));
+    std::set<std::string> kinds;
+    for (const Hits::PlainHit& hit : sim.hits().plainWords) {
+        if (hit.atMs <= partedMs) kinds.insert(hit.kind);
+    }
+    return kinds;
+}
+
+// Why two machines that nothing parted did not play one connected battle.
+std::string WhyApart(const Outcome& a, const Outcome& b) {
+    if (!a.everConnected || !b.everConnected) return "a machine stayed connecting";
+    if (a.kind == Outcome::TITLE && b.kind == Outcome::TITLE) return "both went back to the title";
+    if (a.kind == Outcome::BATTLE && b.kind == Outcome::BATTLE && a.match != b.match) return "different matches";
+    if (a.kind != b.kind) return "one left with a match, the other did not";
+    return "a battle lost its peer";
+}
+
+}  // namespace
+
+Verdict Judge(const Simulation& sim, const Faults& faults) {
+    const bool plain = sim.plainPeer();
+    const Outcome& a = sim.Final(0);
+    const Outcome& b = sim.Final(1);
+    for (int i = 0; i < 2; ++i) {
+        const Outcome& o = sim.Final(i);
+        if (o.kind == Outcome::NONE) return Failed("a machine has no outcome");
+        if (o.kind == Outcome::STUCK) return Failed("machine " + std::to_string(i) + " stuck: " + o.stuck);
+        if (plain && i == 1) continue;
+        if (std::string own = JudgeOwnConduct(sim.record(i)); !own.empty()) return Failed(own);
+    }
+    // Both connected to each other: each knows the other's dialect.
+    const auto knows = [&](const Outcome& self, const Outcome& peer, bool peerPlain) {
+        if (!self.dialect) return true;
+        return peerPlain ? *self.dialect == NetDialect::Plain() : *self.dialect == NetDialect::Game(peer.gameTag);
+    };
+    const bool bothBattled = a.kind == Outcome::BATTLE && b.kind == Outcome::BATTLE;
+    if (bothBattled && !knows(a, b, plain)) return Failed("the dialects differ");
+    if (bothBattled && !plain && !knows(b, a, false)) return Failed("the dialects differ");
+    if (bothBattled && a.connected && b.connected && a.match == b.match && a.battle != b.battle) {
+        return Failed("different battles");
+    }
+    if (std::string words = JudgeWordsTaken(sim); !words.empty()) return Failed(words);
+    if (ConnectedBattle(a) && ConnectedBattle(b) && a.match == b.match) return {};
+
+    const Hits& hits = sim.hits();
+    // A program started anew that drew its old tag again (one time in 65536
+    // in the game, often here): nothing can tell its peer that it did.
+    const Record& victim = sim.record(std::max(faults.side, 0));
+    if (faults.restart && !victim.earlier.empty() && victim.outcome.firstTag == victim.earlier.back().firstTag) {
+        return Excused("a program started anew with its old tag");
+    }
+    // The killed machine tells nothing (nor a restarted one whose peer had
+    // decided its match and could not take it up); the other kept its limits.
+    if (hits.kill) return Excused("a kill");
+    const bool bothDown = !ConnectedBattle(a) && !ConnectedBattle(b);
+    const bool split = ConnectedBattle(a) && ConnectedBattle(b);
+    // A cut longer than the waits parts the two; one may still have had
+    // every word by then (its battle ended as the other's gave up), but the
+    // two never play two connected battles of different matches.
+    // A select wait that ran out while the line was cut had waited since
+    // before the cut (on a stray, say) for as long as its waits allow.
+    const auto timedOutInTheCut = [&faults](const Outcome& o) {
+        return o.selectTimedOutMs >= faults.cutAtMs && o.selectTimedOutMs <= faults.cutAtMs + faults.cutMs;
+    };
+    const bool longCut = hits.cut && (faults.cutMs >= (plain ? kPlainCutExcusedMs : kCutExcusedMs) ||
+                                      timedOutInTheCut(a) || timedOutInTheCut(b));
+    if (longCut && !split) return Excused("a long cut");
+    if (std::set<std::string> weakness = plain ? PlainWeakness(sim) : std::set<std::string>(); !weakness.empty()) {
+        // The plain format's weakness: two matches may come of it, but this
+        // game never plays a connected battle alone.
+        if (ConnectedBattle(a) && !ConnectedBattle(b)) return Failed("a connected battle played alone");
+        return {"", "the plain format's weakness", std::move(weakness)};
+    }
+    // A stray plain peer is one to the plain format: this side may choose
+    // with it, but never plays a connected battle then.
+    if (hits.strayPlainPeer && bothDown) return Excused("strays that played a plain peer");
+    // A restart that the other machine could not take up: it had decided its
+    // match then, or decided it after on words already on their way, or
+    // had left its screen before the restarted program came back to its own.
+    const auto followable = [&sim](const RestartSeen& r) {
+        const Outcome& other = sim.Final(r.other);
+        const Outcome& restarted = sim.Final(1 - r.other);
+        const bool decidedFirst = other.decidedMs >= r.atMs && other.lastTakeUpMs < r.atMs;
+        const bool leftFirst = other.endedMs != 0 && other.endedMs < restarted.connectingMs;
+        return r.otherUndecided && !decidedFirst && !leftFirst;
+    };
+
+    const bool looseRestart = !std::all_of(hits.restarts.begin(), hits.restarts.end(), followable);
+    if (looseRestart && bothDown) return Excused("a restart that one side could not take up");
+    const std::string why = WhyApart(a, b);
+    return Failed(hits.restarts.empty() ? why : why + " after a restart");
+}
+
+std::string Describe(const Outcome& o) {
+    switch (o.kind) {
+    case Outcome::TITLE: return o.everConnected ? "title" : "title, never connected";
+    case Outcome::BATTLE: return o.connected ? "battle" : "disconnected battle";
+    case Outcome::KILLED: return "killed";
+    case Outcome::HUNG: return "hung";
+    case Outcome::STUCK: return "stuck";
+    default: return "none";
+    }
+}
+
+}  // namespace netsim
