@@ -236,6 +236,9 @@ struct Verdict {
     std::set<std::string> plainWeakness;
 };
 Verdict Judge(const Simulation& sim, const Faults& faults);
+// How long after the last stray, restart or cut the two were connected in
+// their fresh match (0 without restarts).
+uint64_t SettledMs(const Simulation& sim);
 std::string Describe(const Outcome& o);
 
 }  // namespace netsim

@@ -58,6 +58,11 @@ std::string JudgeOwnConduct(const Record& m) {
     return "";
 }
 
+// After restarts, both are connected in the fresh match within this long of
+// the last stray, restart or cut (or of the restarted program's return to its
+// screen after its fade-in).
+constexpr uint64_t kSettleMostMs = 3000;
+
 Verdict Failed(std::string why) { return {std::move(why), "", {}}; }
 Verdict Excused(std::string by) { return {"", std::move(by), {}}; }
 
@@ -108,6 +113,15 @@ std::string WhyApart(const Outcome& a, const Outcome& b) {
 
 }  // namespace
 
+uint64_t SettledMs(const Simulation& sim) {
+    const Outcome& a = sim.Final(0);
+    const Outcome& b = sim.Final(1);
+    if (sim.hits().restarts.empty()) return 0;
+    const uint64_t settled = std::max(a.lastConnectMs, b.lastConnectMs);
+    const uint64_t from = std::max({sim.hits().lastEventMs, a.connectingMs, b.connectingMs});
+    return settled > from ? settled - from : 0;
+}
+
 Verdict Judge(const Simulation& sim, const Faults& faults) {
     const bool plain = sim.plainPeer();
     const Outcome& a = sim.Final(0);
@@ -131,9 +145,15 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
         return Failed("different battles");
     }
     if (std::string words = JudgeWordsTaken(sim); !words.empty()) return Failed(words);
-    if (ConnectedBattle(a) && ConnectedBattle(b) && a.match == b.match) return {};
-
     const Hits& hits = sim.hits();
+    if (ConnectedBattle(a) && ConnectedBattle(b) && a.match == b.match) {
+        const uint64_t settledMs = SettledMs(sim);
+        if (settledMs > kSettleMostMs) {
+            return Failed("the fresh match came " + std::to_string(settledMs) + " ms after the last restart");
+        }
+        return {};
+    }
+
     // A program started anew that drew its old tag again (one time in 65536
     // in the game, often here): nothing can tell its peer that it did.
     const Record& victim = sim.record(std::max(faults.side, 0));

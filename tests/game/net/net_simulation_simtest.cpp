@@ -171,15 +171,9 @@ void Count(uint32_t seed, const Simulation& sim, const Faults& faults, const Ver
         }
         tally.mostTags = std::max(tally.mostTags, sim.record(i).outcome.tagsDrawn);
     }
-    // From the last stray or restart (or the restarted program's return to
-    // its screen, after its fade-in) to both connected in the fresh match.
-    if (same && !sim.hits().restarts.empty()) {
-        const uint64_t settled = std::max(a.lastConnectMs, b.lastConnectMs);
-        const uint64_t from = std::max({sim.hits().lastEventMs, a.connectingMs, b.connectingMs});
-        if (settled > from && settled - from > tally.longestSettleMs) {
-            tally.longestSettleMs = settled - from;
-            tally.longestSettleSeed = seed;
-        }
+    if (same && SettledMs(sim) > tally.longestSettleMs) {
+        tally.longestSettleMs = SettledMs(sim);
+        tally.longestSettleSeed = seed;
     }
 }
 
