@@ -33,8 +33,6 @@ constexpr int NET_BATTLE_TIMEOUTS = 11;
 constexpr uint32_t NET_BATTLE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
 constexpr uint32_t NET_SELECT_WAIT_MS = 3000;
 constexpr int NET_SELECT_TIMEOUTS = 3;
-// The select screen gives its peer up after this long without its word.
-constexpr uint32_t NET_SELECT_SILENCE_MS = NET_SELECT_WAIT_MS * NET_SELECT_TIMEOUTS;
 // The start handshake gives the peer up after this long without its start
 // packet, as a battle wait does, and the battle then starts disconnected.
 constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_SILENCE_MS;
