@@ -68,8 +68,15 @@ protected:
     // The peer, another machine of this game: answers connect packets with
     // its own (the other side, the same line), sends its word of each period
     // when this side's comes, and answers a request with the word of the
-    // period it names.
+    // period it names. A plain peer connects on this side's first connect
+    // packet, answered with one of its own, and from then on takes no
+    // connect packet: it sends its first word a frame later unasked, and each
+    // next one when this side's word of the period before comes.
     void AnswerAsPeer(const NetDatagram& datagram) {
+        if (peerPlain) {
+            AnswerAsPlainPeer(datagram.packet);
+            return;
+        }
         const NetPacket& packet = datagram.packet;
         TakeUpRestartAsPeer(datagram);
         if (packet.frame == NT_COMMAND_CONNECT && peerPresent && !peerRestarting) {
@@ -91,15 +98,32 @@ protected:
         if (packet.frame == NT_COMMAND_WRECK && asked < peerWords.size()) net().Deliver(PeerWord(asked));
     }
 
+    void AnswerAsPlainPeer(const NetPacket& packet) {
+        const auto sendWord = [this](uint16_t period, uint64_t delayMs) {
+            peerWords.resize(std::max<size_t>(peerWords.size(), period + 1u));
+            peerWords[period] = script ? script(period) : 0;
+            net().Deliver(PeerWord(period), test::FakePeer(), delayMs);
+        };
+        if (packet.frame == NT_COMMAND_CONNECT && !plainPeerConnected) {
+            plainPeerConnected = true;
+            net().Deliver(PeerConnectPacket());
+            sendWord(1, 16);
+        } else if (packet.frame == NT_COMMAND_INPUT && plainPeerConnected) {
+            sendWord(static_cast<uint16_t>(peerWords.size()), peerDelayMs);
+        } else if (packet.frame == NT_COMMAND_WRECK && !peerWords.empty()) {
+            net().Deliver(PeerWord(static_cast<uint16_t>(peerWords.size() - 1)));
+        }
+    }
+
     // With `peerTakesUpRestarts`, the peer takes a connect packet of a new
-    // run of this side's for its restart, as this game does: it opens anew
-    // with a new tag, every word forgotten.
+    // run of this side's for its restart, as this game does on side 1: it
+    // opens anew in answer to this side's run, every word forgotten.
     void TakeUpRestartAsPeer(const NetDatagram& datagram) {
         if (datagram.kind != NetDatagramKind::GAME) return;
         const uint16_t tag = datagram.trailer.gameTag;
         if (peerTakesUpRestarts && knownLocalTag && tag != *knownLocalTag &&
             datagram.packet.frame == NT_COMMAND_CONNECT) {
-            ++peerTag;
+            peerTag = AnswerTag(tag);
             peerWords.clear();
         }
         knownLocalTag = tag;
@@ -170,6 +194,7 @@ protected:
 
     bool peerPresent = true;
     bool peerPlain = false;
+    bool plainPeerConnected = false;
     uint16_t peerTag = 7;
     bool peerRestarting = false;  // sends only its new game's connect packets
     bool peerTakesUpRestarts = false;
@@ -317,12 +342,14 @@ TEST_F(NetworkSelectTest, FacingAPlainPeerAKeyHeldAtTheConnectionCountsAsThePeer
         ASSERT_TRUE(RunUntil([] { return sceneNumber == SCENE_TITLE; }));
         peerWords.clear();
         frames.clear();
+        plainPeerConnected = false;
     }
 }
 
 // The peer's game starts anew while this screen exchanges words (its player
-// left and came back): this screen goes back to its connect step, and both
-// begin the match again as at a first connection, every choice undone.
+// left and came back): this screen goes back to its connect step, which its
+// new game's connect packet connects at once, and both begin the match again
+// as at a first connection, every choice undone.
 TEST_F(NetworkSelectTest, APeerThatStartsItsGameAnewIsConnectedAgainFromTheStart) {
     Enter(0, 0);
     PressLocal(platform::VK_LEFT);
@@ -330,14 +357,12 @@ TEST_F(NetworkSelectTest, APeerThatStartsItsGameAnewIsConnectedAgainFromTheStart
     peerTag = 8;
     peerRestarting = true;
     peerWords.clear();
-    ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CONNECTING; }, 20));
+    ASSERT_TRUE(RunUntil([] { return netExchangeGlobals.netPeerDialect == NetDialect::Game(8); }, 20));
     peerRestarting = false;
-    EXPECT_EQ(netConnected, 0);
+    EXPECT_EQ(selectScreen.state, SELECT_CHARACTER);
+    EXPECT_EQ(netConnected, 1);
     EXPECT_EQ(selectScreen.cursor[0], 0);
     EXPECT_EQ(selectScreen.cursor[1], 1);
-    ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CHARACTER; }, 5));
-    EXPECT_EQ(netConnected, 1);
-    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(8));
     EXPECT_EQ(selectScreen.netFrameCounter, 2);
     EXPECT_EQ(buttonStates[0][BUTTON_LEFT], BUTTON_STATE_HELD) << "as at a first connection";
     ASSERT_TRUE(RunUntilApplied(1));
@@ -370,11 +395,12 @@ TEST_F(NetworkSelectTest, AStrayDatagramNeverLeavesTheTwoScreensApart) {
     std::vector<uint8_t> plainConnect(NET_PACKET_SIZE);
     EncodeNetPacket({NT_COMMAND_CONNECT, 0, 0}, plainConnect.data());
     net().Deliver(plainConnect, elsewhere);
-    ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CONNECTING; }, 20));
-    EXPECT_NE(netGameTag, tag) << "opened anew";
-    ASSERT_TRUE(RunUntil([] { return selectScreen.state == SELECT_CHARACTER; }, 20));
+    ASSERT_TRUE(RunUntil([tag] { return netGameTag != tag; }, 20)) << "opened anew";
+    const uint16_t answered = AnswerTag(netGameTag);
+    ASSERT_TRUE(RunUntil([answered] { return netExchangeGlobals.netPeerDialect == NetDialect::Game(answered); }, 20))
+        << "the peer opened anew too, in answer";
+    EXPECT_EQ(selectScreen.state, SELECT_CHARACTER);
     EXPECT_EQ(netConnected, 1);
-    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(8)) << "the peer opened anew too";
     EXPECT_EQ(selectScreen.cursor[0], 0);
     ASSERT_TRUE(RunUntilApplied(1));
     PressLocal(platform::VK_LEFT);
