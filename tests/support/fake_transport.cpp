@@ -1,6 +1,7 @@
 #include "tests/support/fake_transport.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/devices/network.h"
 
@@ -13,6 +14,14 @@ void FakeNetwork::Deliver(std::vector<uint8_t> bytes, platform::Ipv4Endpoint fro
     auto later = std::upper_bound(inbox.begin(), inbox.end(), datagram.arrivalMs,
                                   [](uint64_t time, const FakeDatagram& d) { return time < d.arrivalMs; });
     inbox.insert(later, std::move(datagram));
+}
+
+void FakeNetwork::Step() {
+    steps.Step(nowMs);
+    if (nowMs > kMostMs) {
+        throw FakeClockRanOut("the fake clock passed " + std::to_string(kMostMs) +
+                              " ms: a wait that never ends");
+    }
 }
 
 size_t FakeNetwork::Arrived() const {
@@ -41,7 +50,7 @@ public:
     uint16_t LocalPort() const override { return net_->open ? kFakePort : 0; }
 
     bool SendTo(const platform::Ipv4Endpoint& to, const void* data, size_t length) override {
-        net_->steps.Step(net_->nowMs);
+        net_->Step();
         if (!net_->open) return false;
         const auto* bytes = static_cast<const uint8_t*>(data);
         net_->sent.push_back({{bytes, bytes + length}, to, net_->nowMs});
@@ -50,7 +59,7 @@ public:
     }
 
     int ReceiveFrom(void* buffer, size_t size, platform::Ipv4Endpoint* from) override {
-        net_->steps.Step(net_->nowMs);
+        net_->Step();
         if (!net_->open || net_->readFails || net_->Arrived() == 0) return -1;
         FakeDatagram datagram = std::move(net_->inbox.front());
         net_->inbox.pop_front();
@@ -61,7 +70,7 @@ public:
 
     platform::SocketWait WaitReadable(uint32_t* remainingMs) override {
         ++net_->waits;
-        net_->steps.Step(net_->nowMs);
+        net_->Step();
         if (!net_->open) return platform::SocketWait::FAILED;
         const uint64_t deadline = net_->nowMs + *remainingMs;
         if (!net_->inbox.empty() && net_->inbox.front().arrivalMs <= deadline) {

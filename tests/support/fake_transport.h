@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/system.h"
@@ -27,6 +28,14 @@ struct SentDatagram {
     uint64_t timeMs;
 };
 
+// Thrown by a fake socket call once the fake clock has passed
+// FakeNetwork::kMostMs: a wait that never ends (one whose limit is gone)
+// moves the clock on for ever, each pass sending, and would fill the memory
+// with what it sent instead of failing its test.
+struct FakeClockRanOut : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // What the fake socket sees. Datagrams arrive at their time on a fake clock,
 // which moves only when a wait runs out or waits for a later arrival, so a
 // 10-second time-out costs nothing. `onSend` plays the peer: it sees every
@@ -44,6 +53,11 @@ struct FakeNetwork {
     int closes = 0;  // every Close call, also on a closed socket
     int waits = 0;
     InstantSteps steps;  // every socket call, so that a spinning wait fails the test
+    // Far beyond every limit of the network code's waits (seconds each).
+    static constexpr uint64_t kMostMs = 3600 * 1000;
+
+    // Counts a socket call; throws at a spin at one instant or past kMostMs.
+    void Step();
 
     // Queues a datagram that arrives `delayMs` after now.
     void Deliver(std::vector<uint8_t> bytes, platform::Ipv4Endpoint from, uint64_t delayMs = 0);

@@ -183,6 +183,7 @@ TEST_F(NetHandshake, ThePeersFirstBattleTrafficEndsItAndNothingElse) {
             net().onSend = nullptr;
             Deliver({0, 0x44, 0x44});
             RunFrame(1);
+            ASSERT_FALSE(Sent(at).empty());
             EXPECT_EQ(Sent(at).front(), (NetPacket{NT_COMMAND_BROKEN, 0, 0}));
             EXPECT_EQ(inputWords[1], 0x44);
             EXPECT_EQ(net().nowMs, 100u);

@@ -356,7 +356,7 @@ TEST_F(NetSelectAndStart, ALockedDecideIsNotSent) {
         zPressed = c.pressed;
         const size_t before = net().sent.size();
         EXPECT_EQ(SendSelectInput([&c](InputWord, InputWord) { return c.locked; }), c.refused);
-        EXPECT_EQ(Sent(before), (std::vector<NetPacket>{{NT_COMMAND_INPUT, c.sent, 0}}));
+        ASSERT_EQ(Sent(before), (std::vector<NetPacket>{{NT_COMMAND_INPUT, c.sent, 0}}));
         EXPECT_EQ(SentDatagrams(before).front().trailer.tag, netSelectPeriod);
         EXPECT_EQ(netSelectLocalInput, c.sent);
     }
@@ -794,8 +794,9 @@ TEST_F(NetSelectAndStart, ARequestIsAnsweredWithTheWordOfThePeriodItNames) {
         ReceiveSelectInput();
         EXPECT_EQ(inputWords[0], INPUT_LEFT) << c.name;
         EXPECT_EQ(Sent(before), c.answers) << c.name;
-        if (!c.answers.empty()) {
-            EXPECT_EQ(SentDatagrams(before).front().trailer.tag, c.answeredPeriod) << c.name;
+        const std::vector<NetDatagram> answered = SentDatagrams(before);
+        if (!c.answers.empty() && !answered.empty()) {
+            EXPECT_EQ(answered.front().trailer.tag, c.answeredPeriod) << c.name;
         }
         Reset();
     }
