@@ -185,6 +185,12 @@ bool TakeBattleDatagram(const NetDatagram& datagram, BattleWait& wait, InputWord
         if (!datagram.trailer.answer) wait.startAnswer.Owe();
     } else if (IsResendRequest(packet)) {
         AnswerResendRequest(packet);
+    } else if (packet.frame == NT_COMMAND_INPUT && !dialect.tagged() && netExchangeGlobals.netReceivedSamples.empty()) {
+        // A plain peer still on its select screen answers this side's
+        // requests with its word, taking them for its own screen's: it still
+        // waits for this side's last word, which was lost (and so was the
+        // answer to its own request, in the handshake).
+        AnswerSelectRequest(datagram);
     } else if (packet.frame != NT_COMMAND_CONNECT && packet.frame != NT_COMMAND_INPUT && !dialect.tagged()) {
         wait.AskDamaged();  // no command: a plain frame field damaged
     }

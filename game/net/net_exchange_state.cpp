@@ -17,23 +17,21 @@ namespace {
 
 std::function<uint16_t()> gameTagSource;
 
-}  // namespace
-
-void SetNetGameTagSource(std::function<uint16_t()> source) { gameTagSource = std::move(source); }
-
-bool NetOpen() {
-    ResetNetExchangeState();
-    DrawNetGameTag();
-    return NetOpen({config.peerHost, config.port, 0, config.localSide, config.slowLine});
-}
-
-namespace {
-
 // Whether this game has had `tag` already: a run under it gave words that
 // the peer may have taken, and a new run must not pass for it.
 bool UsedTag(uint16_t tag) {
     const std::vector<uint16_t>& past = netExchangeGlobals.ownPastTags;
     return tag == netGameTag || std::find(past.begin(), past.end(), tag) != past.end();
+}
+
+uint16_t UnusedTag() {
+    // Not the game's generator: its draws belong to the battles.
+    static std::random_device entropy;
+    uint16_t tag = 0;
+    do {
+        tag = gameTagSource ? gameTagSource() : static_cast<uint16_t>(entropy());
+    } while (UsedTag(tag));
+    return tag;
 }
 
 void ChangeNetGameTag(uint16_t tag) {
@@ -46,15 +44,17 @@ void ChangeNetGameTag(uint16_t tag) {
 
 }  // namespace
 
-void DrawNetGameTag() {
-    // Not the game's generator: its draws belong to the battles.
-    static std::random_device entropy;
-    uint16_t tag = 0;
-    do {
-        tag = gameTagSource ? gameTagSource() : static_cast<uint16_t>(entropy());
-    } while (UsedTag(tag));
-    ChangeNetGameTag(tag);
+void SetNetGameTagSource(std::function<uint16_t()> source) { gameTagSource = std::move(source); }
+
+bool NetOpen() {
+    ResetNetExchangeState();
+    // The fresh state's tag was never this game's: it is not kept as a past
+    // one, whose answers side 0 would take for a run it has left.
+    netGameTag = UnusedTag();
+    return NetOpen({config.peerHost, config.port, 0, config.localSide, config.slowLine});
 }
+
+void DrawNetGameTag() { ChangeNetGameTag(UnusedTag()); }
 
 uint16_t AnswerTag(uint16_t tag) { return static_cast<uint16_t>(tag + NET_ANSWER_TAG_STEP); }
 
@@ -130,6 +130,9 @@ bool IsOwnDatagram(const NetDatagram& datagram) {
 
 bool OpensARun(const NetDatagram& datagram) {
     if (datagram.kind == NetDatagramKind::DAMAGED) return false;
+    // A plain peer cannot follow a restart, nor be told from a stray: a side
+    // that reopens meets only a run of this game's.
+    if (datagram.kind == NetDatagramKind::PLAIN && netExchangeGlobals.reopening) return false;
     const NetPacket& packet = datagram.packet;
     if (packet.frame == NT_COMMAND_CONNECT) return true;
     // Side 0 meets the peer's answer to its run in any of its select words
@@ -139,9 +142,6 @@ bool OpensARun(const NetDatagram& datagram) {
         return true;
     }
     if (packet.frame != NT_COMMAND_INPUT) return false;
-    // A plain word names no period: it may come from the middle of an
-    // exchange, which a side that reopens cannot join.
-    if (datagram.kind == NetDatagramKind::PLAIN) return !netExchangeGlobals.reopening;
     return NetDialect::Of(datagram).PeriodsAhead(datagram, 1) == 0;
 }
 

@@ -41,11 +41,13 @@ constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_SILENCE_MS;
 constexpr int NET_SILENT_CONNECT_POLLS = 300;
 constexpr uint32_t NET_HANDSHAKE_PAUSE_MS = 32;
 // The handshake sends its start packets for NET_HANDSHAKE_CALL_MS, then none
-// for NET_HANDSHAKE_QUIET_MS, and so on: a peer already in its battle, whose
-// waits for this side's first sample each start packet would begin again,
-// then sees a wait run out and asks, and its request ends the handshake.
+// for NET_HANDSHAKE_QUIET_MS, and so on: a plain peer begins each wait anew
+// on every packet. One already in its battle then sees a wait for this
+// side's first sample run out and asks, and its request ends the handshake;
+// one still on its select screen, waiting for this side's last word, which
+// was lost, sees its longer wait run out and asks for it, and is answered.
 constexpr uint32_t NET_HANDSHAKE_CALL_MS = 1000;
-constexpr uint32_t NET_HANDSHAKE_QUIET_MS = NET_BATTLE_WAIT_MS + 500;
+constexpr uint32_t NET_HANDSHAKE_QUIET_MS = NET_SELECT_WAIT_MS + 500;
 // Packets ahead of their frame kept at most; a sound peer is one exchange ahead.
 constexpr size_t NET_PENDING_CAPACITY = 8;
 // How many exchanges ahead of the awaited one a battle data packet may be.
@@ -53,8 +55,11 @@ constexpr size_t NET_PENDING_CAPACITY = 8;
 // multiple of the interval, or behind) is a damaged one, and is dropped.
 constexpr int32_t NET_FRAME_WINDOW_EXCHANGES = 2;
 // The end of a battle answers resend requests until none has come for this
-// long, and waits this long in all at most (the battle's own time-out).
-constexpr uint32_t NET_END_SILENCE_MS = 2000;
+// long, and waits this long in all at most (the battle's own time-out). A
+// plain peer asks again a wait after the last packet it read: two of its
+// requests, the line's delay there and back besides, so that one of them
+// may be lost.
+constexpr uint32_t NET_END_SILENCE_MS = 2 * NET_BATTLE_WAIT_MS + 500;
 constexpr uint32_t NET_END_WAIT_LIMIT_MS = NET_BATTLE_SILENCE_MS;
 // Game tags of the peer's earlier runs remembered, so that their late
 // datagrams are not taken for yet another restart; each is forgotten after
@@ -97,9 +102,11 @@ struct NetExchangeGlobals {
     // a word sent before it has connected could be lost there unseen, and the
     // peer would take this side's second word for its first.
     bool selectWordHeld = false;
-    // This side has taken up a restart and taken no select word since: a
-    // plain word, which names no period, may come from the middle of an
-    // exchange that this side has left, and connects nothing then.
+    // This side has taken up a restart and taken no select word since. A
+    // plain peer cannot follow a restart (its datagrams carry no run) nor be
+    // told from a stray, and its words name no period: a plain datagram may
+    // come from the middle of an exchange that this side has left, and
+    // connects nothing then.
     bool reopening = false;
     // The datagram of the peer's new run that a restart was taken up on: the
     // connect step takes it first (a peer that answered this side's restart
@@ -207,9 +214,10 @@ bool IsRetiredTag(const NetDatagram& datagram);
 bool IsOwnDatagram(const NetDatagram& datagram);
 // Whether an undamaged datagram is one that a select screen sends as it
 // opens a run: a connect packet, or a select word of the first period (a
-// plain peer's words name no period: any, but not while this side reopens),
-// or, to side 0, any select datagram of a run that answers its own. Only such
-// a datagram connects, and only one of a new run is the peer's restart.
+// plain peer's words name no period: any), or, to side 0, any select
+// datagram of a run that answers its own; no plain datagram while this side
+// reopens (see `reopening`). Only such a datagram connects, and only one of
+// a new run is the peer's restart.
 bool OpensARun(const NetDatagram& datagram);
 // Remembers the tag of the run of the peer's game that it has left.
 void RetireGameTag(uint16_t tag);

@@ -40,14 +40,15 @@ void AskForSelectInput() { SendNetPacket({NT_COMMAND_WRECK, 0, 0}, SelectTrailer
 // packet with the request: should it have connected to a stray while every
 // word of this side's was lost, the connect packet is a restart to it and
 // both meet again (in this run it is a late copy). A plain peer that has not
-// shown itself connected may still be connecting, its connect packets and
-// this side's answers lost: it gets a connect packet only, which connects
-// it, where a request would only cross its first word and be answered with
-// its second.
+// shown itself connected is asked nothing: one still connecting sends its
+// connect packets, which are answered; one that has connected, its first
+// word lost, asks for this side's once its own wait runs out (which every
+// packet from here would begin anew), and a request from here could cross
+// its first word and be answered with its second.
 void AskAgainForSelectInput() {
-    const bool held = netExchangeGlobals.selectWordHeld;
-    if (!held) AskForSelectInput();
-    if (held || PeerTagged()) SendConnectPacket();
+    if (netExchangeGlobals.selectWordHeld) return;
+    AskForSelectInput();
+    if (PeerTagged()) SendConnectPacket();
 }
 
 // Takes the kept word of the running period, and forgets older ones.

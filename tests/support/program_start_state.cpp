@@ -47,7 +47,7 @@ constexpr Persisting kPersisting[] = {
     {"device_text.cpp: GetFormatName(gpu::D3DFORMAT)::name", "the text last handed out, which callers copy"},
     {"image.cpp: (anonymous namespace)::imageErrorText", "the text last handed out, which callers copy"},
     {"image.cpp: (anonymous namespace)::susieErrorText", "the text last handed out, which callers copy"},
-    {"net_exchange_state.cpp: DrawNetGameTag()::entropy", "the system's entropy source, opened once"},
+    {"net_exchange_state.cpp: (anonymous namespace)::UnusedTag()::entropy", "the system's entropy source, opened once"},
 };
 
 // One variable as the program started with it.

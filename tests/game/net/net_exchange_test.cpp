@@ -389,6 +389,26 @@ TEST_F(NetExchange, OnlyThePeersOwnBattlePacketsCount) {
     }
 }
 
+// A plain peer still on its select screen takes this side's requests for its
+// own and answers them with its word: it gets this side's last select word
+// again, until its first sample shows that it has left.
+TEST_F(NetExchange, APlainPeerStillOnItsSelectScreenGetsTheLastSelectWordAgain) {
+    Open(0, 0);
+    netSelectLocalInput = 0x0ABC;
+    const Bytes selectWord = PlainBytes({NT_COMMAND_INPUT, 0x0611, 0});
+    RunFrame(0);
+    DeliverBytes(selectWord, 10);
+    DeliverSample(0, 50);
+    RunFrame(1);
+    EXPECT_EQ(inputWords[1], PeerWord(0));
+    RunFrame(2);
+    DeliverBytes(selectWord, 60);
+    DeliverSample(2, 100);
+    RunFrame(3);
+    EXPECT_EQ(inputWords[1], PeerWord(2));
+    EXPECT_EQ(SentCommands(NT_COMMAND_INPUT), (std::vector<NetPacket>{{NT_COMMAND_INPUT, 0x0ABC, 0}}));
+}
+
 // The bound on what a battle wait sends, whatever the peer sends: besides
 // this side's samples, one sample for each resend request received, one
 // start packet for each queue of start packets, and one resend request of
@@ -553,14 +573,17 @@ TEST_F(BattleEndWait, APeerBackOnItsSelectScreenDoesNotHoldItUp) {
 // them: they go again at once and a second later, unasked. A plain peer
 // begins its one-second wait again on each packet: the quiet that ends this
 // wait counts from the second time, so that its request after it still comes
-// in time and is answered.
+// in time and is answered, and so does the one after that, the line's delay
+// there and back later, should the first be lost.
 TEST_F(BattleEndWait, TheLastTwoSamplesGoAgainUnasked) {
-    const uint64_t askedMs = 2 * NET_BATTLE_WAIT_MS + 40;
-    Deliver({NT_COMMAND_WRECK, 4, 0}, askedMs);
-    EXPECT_EQ(Wait(), askedMs + NET_END_SILENCE_MS);
-    EXPECT_EQ(SentAt(net(), askedMs), (std::vector<NetPacket>{Plain(4, LocalWord(4))}));
-    Reset();
-    OpenWithSamples(false);
+    for (const uint64_t askedMs : {2 * NET_BATTLE_WAIT_MS + 40, 3 * NET_BATTLE_WAIT_MS + 80}) {
+        SCOPED_TRACE(askedMs);
+        Deliver({NT_COMMAND_WRECK, 4, 0}, askedMs);
+        EXPECT_EQ(Wait(), askedMs + NET_END_SILENCE_MS);
+        EXPECT_EQ(SentAt(net(), askedMs), (std::vector<NetPacket>{Plain(4, LocalWord(4))}));
+        Reset();
+        OpenWithSamples(false);
+    }
     EXPECT_EQ(Wait(), NET_BATTLE_WAIT_MS + NET_END_SILENCE_MS);
     const std::vector<NetPacket> last = {Plain(4, LocalWord(4)), Plain(2, LocalWord(2))};
     EXPECT_EQ(SentAt(net(), 0), last);

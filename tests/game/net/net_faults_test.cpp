@@ -162,14 +162,19 @@ TEST_F(NetFaults, ARestartIsSeenFromAPeerThatConnectedByItsFirstWord) {
         EXPECT_EQ(net().nowMs, c.restart ? 100u : 200u);
         if (c.restart) {
             // Back on the connect step, the datagram of the new run connects
-            // at once; the old run's late datagrams, a word or a connect
+            // at once (a plain one does not: a plain peer cannot follow a
+            // restart); the old run's late datagrams, a word or a connect
             // packet that the line held back, connect nothing.
             const Bytes opening = c.datagram(*this);
             const NetDialect newRun = NetDialect::Of(DecodeNetDatagram(opening.data(), static_cast<int>(opening.size())));
             DeliverBytes(SelectWord(0, 2));
             DeliverBytes(PeerBytes({NT_COMMAND_CONNECT, 0, 0}));
-            EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
-            EXPECT_EQ(netExchangeGlobals.netPeerDialect, newRun);
+            if (newRun.tagged()) {
+                EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+                EXPECT_EQ(netExchangeGlobals.netPeerDialect, newRun);
+            } else {
+                EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+            }
         }
         Reset();
     }
@@ -308,6 +313,31 @@ TEST_F(NetFaults, ARetiredTagIsForgottenAfterASecond) {
     EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(kPeerTag));
 }
 
+// Side 0 takes an answer to a run it has left for nothing; a peer's fresh run
+// whose tag happens to answer no run of this side's connects, whatever tag
+// the state held before this side drew its first.
+TEST_F(NetFaults, OnlyAnswersToRunsThisSideHadAreTakenForLeftOnes) {
+    const struct {
+        const char* name;
+        uint16_t answered;
+        NetConnect result;
+    } cases[] = {
+        {"a run it has left", 0x1111, NetConnect::WAITING},
+        {"the blank tag before its first", 0, NetConnect::CONNECTED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(0, 0, true);
+        netConnected = 0;
+        netExchangeGlobals.ownPastTags.push_back(0x1111);
+        NetTrailer trailer = PeerTrailer();
+        trailer.gameTag = AnswerTag(c.answered);
+        DeliverBytes(GameBytes({NT_COMMAND_CONNECT, 0, 0}, trailer));
+        EXPECT_EQ(PollNetConnect(), c.result);
+        Reset();
+    }
+}
+
 // How a select screen takes up a restart, on each side. Side 1 opens its new
 // run in answer to side 0's (AnswerTag), and side 0 keeps its tag for an
 // answer to its own run, seen in any select datagram of the answer's (its
@@ -417,10 +447,11 @@ TEST_F(NetFaults, AnExchangeBegunAgainUnderTheSameTagGivesTheSameWords) {
     EXPECT_EQ(answered.front().trailer.tag, 1) << "the word of period 1, as the request names it";
 }
 
-// Once this side has taken up a restart and taken no word since, a plain
-// word connects nothing: it names no period and may come from the middle of
-// an exchange that this side has left. A plain connect packet still does.
-TEST_F(NetFaults, APlainWordConnectsNothingWhileThisSideReopens) {
+// Once this side has taken up a restart and taken no word since, no plain
+// datagram connects it: a plain peer cannot follow a restart nor be told
+// from a stray, and its word names no period and may come from the middle of
+// an exchange that this side has left. A run of this game's still does.
+TEST_F(NetFaults, NoPlainDatagramConnectsThisSideWhileItReopens) {
     Open(0, 0, true);
     SendSelectInput();
     NetTrailer newRun = PeerTrailer();
@@ -430,10 +461,11 @@ TEST_F(NetFaults, APlainWordConnectsNothingWhileThisSideReopens) {
     ASSERT_TRUE(netSelectPeerRestarted);
     netExchangeGlobals.restartOpening.reset();  // that run's connect packet is not at hand here
     DeliverBytes(PlainBytes({NT_COMMAND_INPUT, INPUT_UP, 0}));
-    EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
     DeliverBytes(PlainBytes({NT_COMMAND_CONNECT, 0, 0}));
+    EXPECT_EQ(PollNetConnect(), NetConnect::WAITING);
+    DeliverBytes(GameBytes({NT_COMMAND_CONNECT, 0, 0}, newRun));
     EXPECT_EQ(PollNetConnect(), NetConnect::CONNECTED);
-    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Plain());
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(kPeerTag + 1));
 }
 
 // A datagram shaped as a connect packet (six bytes, or this game's with

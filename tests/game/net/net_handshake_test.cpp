@@ -91,9 +91,10 @@ TEST_F(NetHandshake, APlainPeerAlreadyInItsBattleIsNotStarvedByStartPackets) {
     }
 }
 
-// The start packets go for a second, pause for longer than a battle's wait,
-// and go again, until the 11 seconds without the peer run out.
-TEST_F(NetHandshake, StartPacketsPauseForLongerThanABattleWait) {
+// The start packets go for a second, pause for longer than a select screen's
+// wait (and so a battle's), and go again, until the 11 seconds without the
+// peer run out.
+TEST_F(NetHandshake, StartPacketsPauseForLongerThanASelectScreensWait) {
     Open(0, 0);
     EXPECT_FALSE(RunStartHandshake([] { return true; }));
     std::vector<uint64_t> times;
@@ -104,11 +105,11 @@ TEST_F(NetHandshake, StartPacketsPauseForLongerThanABattleWait) {
     for (size_t i = 1; i < times.size(); ++i) {
         const uint64_t gap = times[i] - times[i - 1];
         if (gap == NET_HANDSHAKE_PAUSE_MS) continue;
-        EXPECT_GT(gap, NET_BATTLE_WAIT_MS + 100) << "at " << times[i];
+        EXPECT_GT(gap, NET_SELECT_WAIT_MS + 100) << "at " << times[i];
         EXPECT_LE(gap, NET_HANDSHAKE_QUIET_MS + NET_HANDSHAKE_PAUSE_MS) << "at " << times[i];
         ++pauses;
     }
-    EXPECT_EQ(pauses, 4);
+    EXPECT_EQ(pauses, 2);
     EXPECT_LE(times.back(), NET_HANDSHAKE_SILENCE_MS);
 }
 

@@ -94,10 +94,11 @@ TEST_F(NetSelectAndStart, ConnectsOnTheDatagramThatTellsThePeersDialect) {
 // side, connected on the peer's connect packet, sends no select word until
 // something of the peer's select screen shows that it has connected too. Its
 // first word is taken and this side's goes out with it; its request is
-// answered with this side's first word, once; a try that runs out sends a
-// connect packet (the peer may still be connecting) and no request, which
-// could cross the peer's first word and be answered with its second. A peer
-// that connected this side with its first word has shown it already.
+// answered with this side's first word, once; a try that runs out sends
+// nothing: a peer still connecting sends connect packets, which are answered,
+// and a request could cross the peer's first word and be answered with its
+// second. A peer that connected this side with its first word has shown it
+// already.
 TEST_F(NetSelectAndStart, APlainPeerGetsNoSelectWordBeforeItShowsItHasConnected) {
     const NetPacket connect{NT_COMMAND_CONNECT, 0, 0};
     const NetPacket ours{NT_COMMAND_INPUT, INPUT_Z, 0};
@@ -114,7 +115,7 @@ TEST_F(NetSelectAndStart, APlainPeerGetsNoSelectWordBeforeItShowsItHasConnected)
         {"its request", {{{NT_COMMAND_WRECK, 0, 0}, 2000}, {{NT_COMMAND_INPUT, INPUT_UP, 0}, 2050}},
          {{2000, ours}},
          false},
-        {"nothing for a try", {{{NT_COMMAND_INPUT, INPUT_UP, 0}, 3100}}, {{3000, connect}, {3100, ours}}, false},
+        {"nothing for a try", {{{NT_COMMAND_INPUT, INPUT_UP, 0}, 3100}}, {{3100, ours}}, false},
         {"connected by its first word", {}, {{0, ours}}, true},
     };
     for (const auto& c : cases) {

@@ -139,11 +139,19 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
     const Stage receiving = records_[to].stage;
     const bool watched = plainPeer_ && IsSelectWord(bytes) && Choosing(records_[from].stage) &&
                          (Choosing(receiving) || receiving == Stage::CONNECTING);
-    const auto hit = [this, watched, connectGone](const std::string& kind) {
+    const bool fromPlainScreen = plainPeer_ && from == 1 && bytes.size() >= NET_PACKET_SIZE &&
+                                 Choosing(records_[1].stage) &&
+                                 (Choosing(receiving) || receiving == Stage::CONNECTING) &&
+                                 (IsSelectWord(bytes) || DecodeNetPacket(bytes.data()).frame == NT_COMMAND_WRECK);
+    if (fromPlainScreen) ++hits_.plainSelectSent;
+    Hits::Sent* battleEnd = plainPeer_ ? BattleEndDatagram(from, bytes) : nullptr;
+    if (battleEnd) ++battleEnd->sent;
+    const auto hit = [this, watched, connectGone, fromPlainScreen, battleEnd](const std::string& kind) {
         if (watched) hits_.plainWords.push_back({nowMs_, "a select word " + kind});
-        if (connectGone && kind.rfind("lost", 0) == 0) {
-            hits_.plainWords.push_back({nowMs_, "a connect packet or word of the connected plain peer " + kind});
-        }
+        const bool lost = kind.rfind("lost", 0) == 0;
+        if (connectGone && lost) hits_.plainConnectLost = true;
+        if (fromPlainScreen && lost) ++hits_.plainSelectLost;
+        if (battleEnd && lost) ++battleEnd->lost;
     };
     // Once one side has connected, the other's connect step is part of the match.
     const Stage a = records_[0].stage, b = records_[1].stage;
@@ -175,7 +183,9 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
             lastWordArrivalMs_[from] = std::max(lastWordArrivalMs_[from], atMs);
         }
         if (!Deliver(to, copy, atMs)) {
-            hit("lost in a full socket");
+            // The plain peer reads one datagram a frame while it connects, as
+            // its format has it; this game's own socket never fills so.
+            if (to == 1) hit("lost in a full socket");
         } else if (IsSelectWord(copy)) {
             records_[to].wordsArrived.insert(DecodeNetPacket(copy.data()).value);
         }
@@ -185,6 +195,18 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
         hit("repeated");
         deliver(bytes);
     }
+}
+
+Hits::Sent* Simulation::BattleEndDatagram(int from, const Bytes& bytes) {
+    if (bytes.size() < NET_PACKET_SIZE) return nullptr;
+    const NetPacket p = DecodeNetPacket(bytes.data());
+    const Stage game = records_[0].stage;
+    if (from == 0 && p.frame >= 0 && (game == Stage::BATTLE || game == Stage::END)) return &hits_.gameSamples[p.frame];
+    const bool request = p.frame == NT_COMMAND_WRECK || p.frame == NT_COMMAND_BROKEN;
+    if (from == 1 && request && game == Stage::END && records_[1].stage == Stage::BATTLE) {
+        return &hits_.plainEndRequests[p.value];
+    }
+    return nullptr;
 }
 
 void Simulation::NoteTrace(int index, char way, const Bytes& d) {
@@ -301,7 +323,7 @@ void Simulation::NoteRestart(int index) {
     const Record& other = records_[1 - index];
     // A plain peer never changes its dialect: only a stray of this game's
     // makes this side take up a restart, which the plain peer cannot follow.
-    if (plainPeer_) hits_.plainWords.push_back({nowMs_, "a stray of this game's dialect restarted this side"});
+    if (plainPeer_) hits_.gameStrayFacingPlain = true;
     records_[index].outcome.lastTakeUpMs = nowMs_;
     hits_.restarts.push_back({nowMs_, 1 - index, !plainPeer_ && Undecided(other.stage) && !machine(1 - index).finished});
 }
@@ -373,9 +395,7 @@ bool Simulation::RunSelectScreen(Record& m, uint32_t* match) {
         // Facing a plain peer, a stray of this game's dialect is all that can
         // connect this side to a run of this game's: the plain peer, which
         // takes every word alike, cannot tell this side's runs apart.
-        if (plainPeer_ && netExchangeGlobals.netPeerDialect->tagged()) {
-            hits_.plainWords.push_back({nowMs_, "a stray of this game's dialect connected this side"});
-        }
+        if (plainPeer_ && netExchangeGlobals.netPeerDialect->tagged()) hits_.gameStrayFacingPlain = true;
         hits_.strayPlainPeer = hits_.strayPlainPeer || (!plainPeer_ && !netExchangeGlobals.netPeerDialect->tagged());
         m.outcome.everConnected = true;
         m.outcome.dialect = netExchangeGlobals.netPeerDialect;
@@ -415,8 +435,8 @@ bool Simulation::RunSelectScreen(Record& m, uint32_t* match) {
                     restarted = true;
                     continue;
                 }
-                if (netConnected && !decided && !netSelectPeerLeft) {
-                    model.Apply(inputWords[0], inputWords[1]);
+                if (netConnected && !netSelectPeerLeft) {
+                    if (!decided) model.Apply(inputWords[0], inputWords[1]);
                     m.outcome.taken.push_back(inputWords[1 - m.index]);
                     m.outcome.takenMs.push_back(nowMs_);
                 }
@@ -560,11 +580,9 @@ void Simulation::RunPlain(Record& m) {
                 m.outcome.kind = Outcome::TITLE;
                 return;
             }
-            if (!decided) {
-                model.Apply(*theirs, mine);
-                m.outcome.taken.push_back(*theirs);
-                m.outcome.takenMs.push_back(nowMs_);
-            }
+            if (!decided) model.Apply(*theirs, mine);
+            m.outcome.taken.push_back(*theirs);
+            m.outcome.takenMs.push_back(nowMs_);
         }
         if (!decided && model.Done()) {
             m.stage = Stage::DECIDED;
@@ -631,6 +649,7 @@ void Simulation::RunPlain(Record& m) {
                     pending[p->frame] = p->value;
                 }
             }
+            if (!word && connected) m.outcome.lostFrame = expected;
             if (!word) connected = false;
             else battle = Mix(Mix(battle, *word), sent[expected]);
         }

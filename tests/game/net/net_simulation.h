@@ -93,6 +93,7 @@ struct Outcome {
     std::vector<InputWord> givenInAllRuns;  // its words of every run, in the order given
     uint32_t battle = 0;         // the pairs of battle words used, hashed
     bool connected = false;      // the battle kept its peer to the end
+    std::optional<int32_t> lostFrame;  // the plain peer's: the frame whose sample never came
     std::optional<NetDialect> dialect;  // the peer's, as this game knew it at the connection
     uint16_t gameTag = 0;        // this game's own
     int tagsDrawn = 0;           // this game's game tags, the first included
@@ -117,15 +118,33 @@ struct RestartSeen {
 
 // What the faults of a schedule actually hit.
 struct Hits {
-    // What the line did to the plain exchange's select words after both
-    // screens connected (lost, repeated, damaged, reordered, dropped by a
-    // full socket), and to the connected plain peer's last connect packet
-    // and words before this side connected: the plain format's own weakness.
+    // What the line did to the plain exchange's select words that a
+    // connected screen sent (lost, repeated, damaged, reordered, dropped by
+    // the plain peer's full socket): the plain format's own weakness.
     struct PlainHit {
         uint64_t atMs;
         std::string kind;
     };
     std::vector<PlainHit> plainWords;
+    // The connected plain peer's connect packets and words were all lost
+    // while this side still connected: it sends no more connect packets.
+    bool plainConnectLost = false;
+    // The plain peer's select-screen datagrams (its words and requests) sent
+    // to a screen of this game's, and how many of them the line lost: this
+    // side holds its first word until one comes, so losing them all parts
+    // the two.
+    int plainSelectSent = 0, plainSelectLost = 0;
+    // Facing a plain peer, a stray of this game's dialect connected or
+    // restarted this side: the plain peer can neither tell this side's runs
+    // apart nor follow a restart.
+    bool gameStrayFacingPlain = false;
+    // Facing a plain peer: the copies of each battle sample that this game
+    // sent, and the plain peer's requests for one that came while this game
+    // waited at its battle's end, and how many of each the line lost.
+    struct Sent {
+        int sent = 0, lost = 0;
+    };
+    std::map<int32_t, Sent> gameSamples, plainEndRequests;
     bool cut = false;       // the cut dropped a datagram while both were in their match
     // A kill or restart came before both machines had played their battle
     // through, to one still running while the other ran too.
@@ -201,6 +220,10 @@ private:
     void SendStray(const Stray& stray);
     void NoteRestart(int index);
     void NoteTrace(int index, char way, const Bytes& datagram);
+    // Where a datagram facing the plain peer is counted: a sample of this
+    // game's battle, or the plain peer's request while this game waits at
+    // its battle's end (none otherwise).
+    Hits::Sent* BattleEndDatagram(int from, const Bytes& bytes);
     InputWord WordOf(const Record& m, int period) const;
     void Frame(const Record& m) { Block(m.index, nowMs_ + kFrameMs, false); }
     uint64_t PendingEventMs() const override { return events_.empty() ? UINT64_MAX : events_.front().atMs; }

@@ -10,6 +10,7 @@
 // (the plain format cannot tell such a word from its next), but never a word
 // that the peer did not give.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -91,12 +92,18 @@ uint64_t FirstWrongWordMs(const Simulation& sim, int i) {
     return UINT64_MAX;
 }
 
-// What the line did to the plain exchange's words that can have parted the
-// two screens: anything before either screen first took a wrong word.
+// What the line did to the plain exchange's words that parted the two
+// screens: anything before either screen first took a wrong word. When
+// neither did, the screens parted on a word that never came: the game
+// answers every request for one, so it takes two such words lost (a word
+// and the answer to the request for it, the last word before this side left
+// its screen and its answer) for that to be the format's weakness.
 std::set<std::string> PlainWeakness(const Simulation& sim) {
     const uint64_t partedMs = std::min(FirstWrongWordMs(sim, 0), FirstWrongWordMs(sim, 1));
+    const std::vector<Hits::PlainHit>& hits = sim.hits().plainWords;
     std::set<std::string> kinds;
-    for (const Hits::PlainHit& hit : sim.hits().plainWords) {
+    if (partedMs == UINT64_MAX && hits.size() < 2) return kinds;
+    for (const Hits::PlainHit& hit : hits) {
         if (hit.atMs <= partedMs) kinds.insert(hit.kind);
     }
     return kinds;
@@ -112,6 +119,12 @@ std::string WhyApart(const Outcome& a, const Outcome& b) {
 }
 
 }  // namespace
+
+size_t StrayCount(const Faults& faults) {
+    size_t count = 0;
+    for (const StrayBurst& burst : faults.strays) count += burst.kinds.size();
+    return count;
+}
 
 uint64_t SettledMs(const Simulation& sim) {
     const Outcome& a = sim.Final(0);
@@ -146,6 +159,15 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     }
     if (std::string words = JudgeWordsTaken(sim); !words.empty()) return Failed(words);
     const Hits& hits = sim.hits();
+    // Each stray or restart makes a machine draw a tag or two at most: more
+    // is a restart answered by a restart, again and again.
+    const int events = static_cast<int>(StrayCount(faults)) + (faults.restart ? 1 : 0);
+    for (int i = 0; i < 2; ++i) {
+        const int drawn = sim.record(i).outcome.tagsDrawn;
+        if (drawn > 2 + 2 * events) {
+            return Failed("machine " + std::to_string(i) + " drew " + std::to_string(drawn) + " tags");
+        }
+    }
     if (ConnectedBattle(a) && ConnectedBattle(b) && a.match == b.match) {
         const uint64_t settledMs = SettledMs(sim);
         if (settledMs > kSettleMostMs) {
@@ -170,12 +192,31 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     // two never play two connected battles of different matches.
     // A select wait that ran out while the line was cut had waited since
     // before the cut (on a stray, say) for as long as its waits allow.
-    const auto timedOutInTheCut = [&faults](const Outcome& o) {
-        return o.selectTimedOutMs >= faults.cutAtMs && o.selectTimedOutMs <= faults.cutAtMs + faults.cutMs;
+    // Facing a plain peer, the battle's end waits as the plain format does:
+    // until its requests for the last samples stop for two seconds. One end
+    // that ran out in the cut, or within a request's wait after it, had its
+    // peer's requests eaten by it.
+    const uint64_t cutEndMs = faults.cutAtMs + faults.cutMs;
+    const auto inTheCut = [&faults, cutEndMs](uint64_t ms, uint64_t afterMs = 0) {
+        return ms >= faults.cutAtMs && ms <= cutEndMs + afterMs;
     };
+    const bool endInTheCut = plain && ((ConnectedBattle(b) && inTheCut(b.endedMs)) ||
+                                       (ConnectedBattle(a) && inTheCut(a.endedMs, NET_BATTLE_WAIT_MS + kWaitSlackMs)));
     const bool longCut = hits.cut && (faults.cutMs >= (plain ? kPlainCutExcusedMs : kCutExcusedMs) ||
-                                      timedOutInTheCut(a) || timedOutInTheCut(b));
+                                      inTheCut(a.selectTimedOutMs) || inTheCut(b.selectTimedOutMs) || endInTheCut);
     if (longCut && !split) return Excused("a long cut");
+    // Facing a plain peer, the battle's end answers until two of its
+    // requests could have come and none did: every copy of its missing
+    // sample lost, and two requests for it at least, leave it without.
+    if (plain && ConnectedBattle(a) && b.lostFrame) {
+        const auto allLost = [&b](const std::map<int32_t, Hits::Sent>& sent, int least) {
+            const auto found = sent.find(*b.lostFrame);
+            return found != sent.end() && found->second.lost == found->second.sent && found->second.lost >= least;
+        };
+        if (allLost(hits.gameSamples, 1) && allLost(hits.plainEndRequests, 2)) {
+            return Excused("the plain peer's last sample and its requests for it all lost");
+        }
+    }
     if (std::set<std::string> weakness = plain ? PlainWeakness(sim) : std::set<std::string>(); !weakness.empty()) {
         // The plain format's weakness: two matches may come of it, but this
         // game never plays a connected battle alone.
@@ -185,6 +226,14 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     // A stray plain peer is one to the plain format: this side may choose
     // with it, but never plays a connected battle then.
     if (hits.strayPlainPeer && bothDown) return Excused("strays that played a plain peer");
+    // Facing a plain peer: its connect packets and first words all lost, its
+    // select words and requests all lost, or a stray of this game's dialect
+    // taken for a restart or a peer, part the two, never into two connected
+    // battles.
+    if (hits.plainConnectLost && bothDown) return Excused("the connected plain peer's connect packets all lost");
+    const bool plainSilenced = hits.plainSelectSent > 0 && hits.plainSelectLost == hits.plainSelectSent;
+    if (plainSilenced && bothDown) return Excused("the plain peer's select words and requests all lost");
+    if (hits.gameStrayFacingPlain && bothDown) return Excused("a stray of this game's dialect facing a plain peer");
     // A restart that the other machine could not take up: it had decided its
     // match then, or decided it after on words already on their way, or
     // had left its screen before the restarted program came back to its own.
