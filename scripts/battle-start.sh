@@ -7,24 +7,27 @@
 # interval and main-thread CPU time from the versus screen's first frame to
 # two seconds into the battle, summarised (scripts/battle-start-summary.py).
 #
-#     scripts/battle-start.sh [-n RUNS] [-s "1 3 5 8"] OUT_FOLDER NAME=GAME_PROGRAM...
+#     scripts/battle-start.sh [-n RUNS] [-s "1 3 5 8"] [-c "empty warm"] OUT_FOLDER NAME=GAME_PROGRAM...
 #
 # e.g. scripts/battle-start.sh -n 3 /tmp/start old=../main/build/bin/game new=build/bin/game
+# -c "empty" measures the empty cache alone (without the warm cache's runs).
 # Each program must write the frame trace (AERIAL_FRAME_TRACE). The traces
 # stay in OUT_FOLDER as NAME-CACHE-sSTAGE-rRUN.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
 stages="1 3 5 8"
-while getopts "n:s:" option; do
+caches="empty warm"
+while getopts "n:s:c:" option; do
   case $option in
     n) runs=$OPTARG ;;
     s) stages=$OPTARG ;;
+    c) caches=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-(($# >= 2)) || { sed -n 2,14p "$0"; exit 2; }
+(($# >= 2)) || { sed -n 2,16p "$0"; exit 2; }
 out=$1
 shift
 mkdir -p "$out"
@@ -35,14 +38,16 @@ play() {  # NAME PROGRAM CACHE_FOLDER STAGE TRACE
   MESA_SHADER_CACHE_DIR=$3 "$driver" "$2" "$4" "$5" || echo "run failed: $5" >&2
 }
 
-for program in "$@"; do
-  name=${program%%=*}
-  mkdir -p "$out/cache-$name"
-  for stage in $stages; do play "$name" "${program#*=}" "$out/cache-$name" "$stage" "$out/prime.txt"; done
-done
+if [[ " $caches " == *" warm "* ]]; then
+  for program in "$@"; do
+    name=${program%%=*}
+    mkdir -p "$out/cache-$name"
+    for stage in $stages; do play "$name" "${program#*=}" "$out/cache-$name" "$stage" "$out/prime.txt"; done
+  done
+fi
 for ((run = 1; run <= runs; ++run)); do
   for stage in $stages; do
-    for cache in empty warm; do
+    for cache in $caches; do
       for program in "$@"; do
         name=${program%%=*}
         folder="$out/cache-$name"
