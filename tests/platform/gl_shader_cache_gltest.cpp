@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,14 +35,16 @@ namespace fs = std::filesystem;
 constexpr const char* kDrawsVariable = "SHADER_CACHE_CHILD_DRAWS";
 constexpr const char* kReadsVariable = "SHADER_CACHE_CHILD_READS";
 
-// The cache's entries by name, with their sizes, its index aside.
-using CacheEntries = std::map<std::string, uintmax_t>;
+// The cache's entries by name, its index aside. (Their bytes may differ
+// from run to run: the driver's code carries its shader's number in the
+// process.)
+using CacheEntries = std::set<std::string>;
 CacheEntries Entries(const fs::path& folder) {
     CacheEntries entries;
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
         if (entry.is_regular_file() && entry.path().filename() != "index") {
-            entries[entry.path().lexically_relative(folder).string()] = entry.file_size();
+            entries.insert(entry.path().lexically_relative(folder).string());
         }
     }
     return entries;
@@ -129,21 +132,39 @@ struct Vertex {
     float u, v;
 };
 
-// A textured quad drawn "opaque", "blended" (alpha) or "added" (alpha
-// added): one program's sources, three states.
-void DrawQuad(Device* device, Texture* texture, const std::string& blend) {
+// The blends a quad is drawn with, by name: one program's sources, a state
+// each.
+struct Blend {
+    const char* name;
+    uint32_t enable, source, destination, operation;
+};
+constexpr Blend kBlends[] = {
+    {"opaque", 0, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD},
+    {"blended", 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD},
+    {"added", 1, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD},
+    {"multiplied", 1, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, D3DBLENDOP_ADD},
+    {"screened", 1, D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR, D3DBLENDOP_ADD},
+    {"subtracted", 1, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT},
+};
+
+// A textured quad drawn with the blend `name` names.
+void DrawQuad(Device* device, Texture* texture, const std::string& name) {
+    const Blend* blend = std::find_if(std::begin(kBlends), std::end(kBlends),
+                                      [&name](const Blend& candidate) { return name == candidate.name; });
+    ASSERT_NE(blend, std::end(kBlends)) << name;
     device->SetTexture(0, texture);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend == "opaque" ? 0 : 1);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, blend == "added" ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend->enable);
+    device->SetRenderState(D3DRS_SRCBLEND, blend->source);
+    device->SetRenderState(D3DRS_DESTBLEND, blend->destination);
+    device->SetRenderState(D3DRS_BLENDOP, blend->operation);
     const Vertex quad[4] = {{10, 10, 0, 1, 0x80FFFFFF, 0, 0}, {90, 10, 0, 1, 0x80FFFFFF, 1, 0},
                             {90, 90, 0, 1, 0x80FFFFFF, 1, 1}, {10, 90, 0, 1, 0x80FFFFFF, 0, 1}};
     device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
 }
 
-// The child: the words of its variable in turn. "opaque", "blended" and
-// "added" draw that quad; "rehearse" rehearses all three on a loaded
+// The child: the words of its variable in turn. A blend's name draws that
+// quad with it; "rehearse" rehearses it with every blend on a loaded
 // machine, prepares their states as the game does, one a call as soon as
 // the backend's helper thread has them ready, and writes how many reads this
 // thread made meanwhile into the file of the reads variable. Starting a rehearsal sends the batch held
@@ -167,7 +188,7 @@ TEST(GLShaderCacheChild, DISABLED_Draws) {
         if (word == "rehearse") {
             const BusyProcessors load;
             device->Rehearse(true);
-            for (const char* blend : {"opaque", "blended", "added"}) DrawQuad(device, texture, blend);
+            for (const Blend& blend : kBlends) DrawQuad(device, texture, blend.name);
             device->Rehearse(false);
             const long before = ReadsOfThisThread();
             int prepared = 0;
@@ -175,7 +196,7 @@ TEST(GLShaderCacheChild, DISABLED_Draws) {
                 prepared += state == RehearsedState::Prepared;
             }
             std::ofstream(std::getenv(kReadsVariable)) << ReadsOfThisThread() - before;
-            EXPECT_EQ(prepared, 3);
+            EXPECT_EQ(prepared, static_cast<int>(std::size(kBlends)));
         } else {
             DrawQuad(device, texture, word);
         }
@@ -195,7 +216,7 @@ TEST(GLShaderCache, AStateIsCachedAlikeWhateverWasDrawnBefore) {
     const CacheEntries alone = RunChild("blended");
     const CacheEntries second = RunChild("opaque blended");
     ASSERT_FALSE(alone.empty()) << "the driver keeps no shader cache";
-    for (const auto& [entry, size] : alone) EXPECT_EQ(second.count(entry), 1u) << entry;
+    for (const std::string& entry : alone) EXPECT_EQ(second.count(entry), 1u) << entry;
 }
 
 // The first run's helper thread fills the empty cache while the game's
@@ -203,7 +224,9 @@ TEST(GLShaderCache, AStateIsCachedAlikeWhateverWasDrawnBefore) {
 // game's context looks up the same entries both times, and reads as many
 // only when it found them all in the first too.
 TEST(GLShaderCache, TheGameContextFindsEveryStateItPreparesInTheCacheTheHelperFilled) {
-    const CacheEntries drawn = RunChild("opaque blended added");
+    std::string every;
+    for (const Blend& blend : kBlends) every += std::string(blend.name) + " ";
+    const CacheEntries drawn = RunChild(every);
     ASSERT_FALSE(drawn.empty()) << "the driver keeps no shader cache";
     const test::TempDir folder;
     const ChildRun first = RunChild(folder.path(), "rehearse");
