@@ -6,11 +6,14 @@
 For each program, shader cache and stage (the traces NAME-CACHE-sSTAGE-rRUN.txt),
 over the frames from the versus screen's first to two seconds into the
 battle: the largest, 99th, 90th and 50th percentile of the main thread's CPU
-time and of the interval between presents (ms), the frames over 16 ms of
-main-thread CPU and over 33 ms apart, the versus screen's frames in each run,
-and the main-thread CPU of the versus screen's last frame and the battle's
-first, after the size of the X server's screen that the game filled (the
-picture is scaled to it on every present). --frames also lists every frame.
+time and of the interval between presents (ms), where the largest CPU time fell (run, scene
+and frame of that scene, from 1), the frames over 16 ms of main-thread CPU
+and over 33 ms apart, the versus screen's frames in each run, and the
+main-thread CPU of the versus screen's first and last frames and the
+battle's first, after the size of the X server's screen that the game filled
+(the picture is scaled to it on every present); then, for each program and
+cache over all stages, the most CPU of any frame and where it fell. --frames
+also lists every frame.
 """
 import collections
 import glob
@@ -61,6 +64,17 @@ def screen(folder):
         return f.read().strip()
 
 
+def largest(runs):
+    """The most main-thread CPU of any frame of the runs, (label, frames),
+    and where it fell: "LABEL versus|battle#N", N counting that scene's
+    frames from 1."""
+    cpu, label, number = max((f[2], label, i) for label, frames in runs for i, f in enumerate(frames))
+    frames = dict(runs)[label]
+    scene = frames[number][0]
+    nth = sum(f[0] == scene for f in frames[:number + 1])
+    return cpu, "%s %s#%d" % (label, "versus" if scene == SCENE_VERSUS else "battle", nth)
+
+
 def main():
     folder = sys.argv[1]
     print("screen %s, the game full screen on it" % screen(folder))
@@ -79,14 +93,24 @@ def main():
         edges, lengths = [], sorted({sum(f[0] == SCENE_VERSUS for f in run) for _, run in runs})
         for _, run in runs:
             last = max(i for i, f in enumerate(run) if f[0] == SCENE_VERSUS)
-            edges.append("%.1f/%.1f" % (run[last][2], run[last + 1][2] if last + 1 < len(run) else -1))
-        print("%-5s stage %d %-8s runs %d frames %4d | cpu %s | over16 %d | interval %s | over33 %d | "
-              "versus frames %s | vs last/battle first cpu %s" % (
-                  cache, stage, name, len(runs), len(frames), describe(cpu), sum(c > 16 for c in cpu),
+            edges.append("%.1f/%.1f/%.1f" % (run[0][2], run[last][2], run[last + 1][2] if last + 1 < len(run) else -1))
+        print("%-5s stage %d %-8s runs %d frames %4d | cpu %s at %s | over16 %d | interval %s | over33 %d | "
+              "versus frames %s | vs first/last/battle first cpu %s" % (
+                  cache, stage, name, len(runs), len(frames), describe(cpu), largest([("r%d" % r, run) for r, run in runs])[1], sum(c > 16 for c in cpu),
                   describe(interval), sum(i > 33 for i in interval), ",".join(map(str, lengths)), " ".join(edges)))
         if "--frames" in sys.argv:
             for run_number, run in sorted(runs):
                 print("  run %d: " % run_number + " ".join("%d:%.1f/%.1f" % f for f in run))
+    overall = collections.defaultdict(list)
+    for (cache, stage, name), runs in groups.items():
+        overall[(cache, name)] += [("s%d r%d" % (stage, number), frames) for number, frames in runs]
+    for (cache, name), runs in sorted(overall.items()):
+        cpu, where = largest(runs)
+        firsts = [frames[0][2] for _, frames in runs]
+        print("%-5s all stages %-8s runs %d | cpu max %.1f at %s | over16 %d in %d runs | versus first %.1f-%.1f" % (
+            cache, name, len(runs), cpu, where,
+            sum(f[2] > 16 for _, frames in runs for f in frames),
+            sum(any(f[2] > 16 for f in frames) for _, frames in runs), min(firsts), max(firsts)))
 
 
 if __name__ == "__main__":

@@ -10,9 +10,10 @@
 # screen is SCREEN (1920x1080, the most common desktop, unless -g says
 # else; the 640x480 picture is drawn scaled to 1440x1080 in it).
 #
-#     scripts/battle-start.sh [-n RUNS] [-s "1 3 5 8"] [-g SCREEN] OUT_FOLDER NAME=GAME_PROGRAM...
+#     scripts/battle-start.sh [-n RUNS] [-s "1 3 5 8"] [-g SCREEN] [-c "empty warm"] OUT_FOLDER NAME=GAME_PROGRAM...
 #
 # e.g. scripts/battle-start.sh -n 3 /tmp/start old=../main/build/bin/game new=build/bin/game
+# -c "empty" measures the empty cache alone (without the warm cache's runs).
 # Each program must write the frame trace (AERIAL_FRAME_TRACE). The traces
 # stay in OUT_FOLDER as NAME-CACHE-sSTAGE-rRUN.txt, the screen in screen.txt.
 set -euo pipefail
@@ -20,16 +21,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
 stages="1 3 5 8"
 screen=1920x1080
-while getopts "n:s:g:" option; do
+caches="empty warm"
+while getopts "n:s:g:c:" option; do
   case $option in
     n) runs=$OPTARG ;;
     s) stages=$OPTARG ;;
     g) screen=$OPTARG ;;
+    c) caches=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-(($# >= 2)) && [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { sed -n 2,17p "$0"; exit 2; }
+(($# >= 2)) && [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { sed -n 2,18p "$0"; exit 2; }
 out=$1
 shift
 mkdir -p "$out"
@@ -41,14 +44,16 @@ play() {  # NAME PROGRAM CACHE_FOLDER STAGE TRACE
   MESA_SHADER_CACHE_DIR=$3 "$driver" "$2" "$4" "$5" "$screen" || echo "run failed: $5" >&2
 }
 
-for program in "$@"; do
-  name=${program%%=*}
-  mkdir -p "$out/cache-$name"
-  for stage in $stages; do play "$name" "${program#*=}" "$out/cache-$name" "$stage" "$out/prime.txt"; done
-done
+if [[ " $caches " == *" warm "* ]]; then
+  for program in "$@"; do
+    name=${program%%=*}
+    mkdir -p "$out/cache-$name"
+    for stage in $stages; do play "$name" "${program#*=}" "$out/cache-$name" "$stage" "$out/prime.txt"; done
+  done
+fi
 for ((run = 1; run <= runs; ++run)); do
   for stage in $stages; do
-    for cache in empty warm; do
+    for cache in $caches; do
       for program in "$@"; do
         name=${program%%=*}
         folder="$out/cache-$name"

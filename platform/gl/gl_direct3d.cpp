@@ -58,7 +58,6 @@ Direct3D* CreateGLDirect3D(void* window) {
         std::fprintf(stderr, "gl: no OpenGL 3.3 core context: %s\n", SDL_GetError());
         return nullptr;
     }
-    context->helperWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     return new GLDirect3D(std::move(context));
 }
 

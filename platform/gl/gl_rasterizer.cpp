@@ -3,6 +3,7 @@
 
 #include "platform/d3d/soft_device.h"
 #include "platform/d3d/vertex_pipeline.h"
+#include "platform/gl/gl_helper_context.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -149,20 +150,19 @@ struct GLRasterizer::Objects {
 };
 
 GLContext::~GLContext() {
-    if (helperWindow) SDL_DestroyWindow(helperWindow);
     if (context) SDL_GL_DeleteContext(context);
 }
 
-// Draws rehearsed states unseen, on a thread and a context of its own (one
-// that shares nothing with the game's, so that no object of the driver's is
-// used by two threads). llvmpipe compiles a state's machine code on the
-// first draw in it, in tens of milliseconds, and keeps the code in its
-// shader cache, where the game's context then finds it: there the state's
-// first draw costs a few.
+// Draws rehearsed states unseen, on a thread and a context of its own (see
+// GLHelperContext). llvmpipe compiles a state's machine code on the first
+// draw in it, in tens of milliseconds, and keeps the code in its shader
+// cache, where the game's context then finds it: there the state's first
+// draw costs a few. A state counts as drawn only once its code is in the
+// cache, which is when the helper context has ended: until then the game's
+// context would miss it and compile it again.
 class GLRasterizer::Precompiler {
 public:
-    explicit Precompiler(std::shared_ptr<GLContext> context)
-        : context_(std::move(context)), thread_([this] { Run(); }) {}
+    Precompiler() : thread_([this] { Run(); }) {}
     ~Precompiler() {
         {
             std::lock_guard lock(mutex_);
@@ -182,8 +182,8 @@ public:
         wake_.notify_one();
         return queued_++;
     }
-    // True once the state of the ticket is drawn, or will never be (the
-    // helper context could not be used).
+    // True once the state of the ticket is drawn and its code cached, or
+    // will never be (the helper context could not be had).
     bool Done(uint64_t ticket) const { return done_.load(std::memory_order_acquire) > ticket; }
 
 private:
@@ -230,39 +230,35 @@ private:
     }
 
     // Draws each job as it comes. The context, and the drawer with its
-    // programs and the driver's code for them, live only while jobs wait.
+    // programs and the driver's code for them, live only while jobs wait;
+    // the jobs drawn count as done when the context ends.
     void Run() {
         Job job;
         bool more = false;
         while (Take(job, more)) {
             if (!drawer_ && !Begin()) {
                 GiveUp();
-                break;
+                return;
             }
             drawer_->DrawUnseen(job.key);
             for (auto& mirror : job.mirrors) drawer_->Forget(*mirror.second);
-            done_.fetch_add(1, std::memory_order_release);
+            ++drawn_;
             if (!more) End();
         }
         End();
-        // SDL keeps the thread's current context in storage of its own,
-        // which only its own threads free when they end.
-        SDL_TLSCleanup();
     }
 
     bool Begin() {
-        helper_ = SDL_GL_CreateContext(context_->helperWindow);
-        if (!helper_) return false;
+        if (!helper_.Begin()) return false;
         drawer_ = std::make_unique<GLRasterizer>(std::make_shared<GLContext>());
         return true;
     }
 
     void End() {
-        if (!helper_) return;
+        if (!drawer_) return;
         drawer_.reset();
-        SDL_GL_MakeCurrent(context_->helperWindow, nullptr);
-        SDL_GL_DeleteContext(helper_);
-        helper_ = nullptr;
+        helper_.End();
+        done_.store(drawn_, std::memory_order_release);
     }
 
     // Without a context every state counts as drawn: the game's context
@@ -274,14 +270,14 @@ private:
         done_.store(std::numeric_limits<uint64_t>::max(), std::memory_order_release);
     }
 
-    std::shared_ptr<GLContext> context_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool stop_ = false;
     uint64_t queued_ = 0;  // the main thread's alone
     std::atomic<uint64_t> done_{0};
-    SDL_GLContext helper_ = nullptr;  // the thread's alone, like the drawer
+    uint64_t drawn_ = 0;  // the thread's alone, like the context and the drawer
+    GLHelperContext helper_;
     std::unique_ptr<GLRasterizer> drawer_;
     std::thread thread_;  // last: it starts running at construction
 };
@@ -309,7 +305,8 @@ GLRasterizer::GLRasterizer(std::shared_ptr<GLContext> context) : context_(std::m
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex, as Direct3D does
     glEnable(GL_SCISSOR_TEST);
-    if (context_->helperWindow) precompiler_ = std::make_unique<Precompiler>(context_);
+    // The helper's own drawer has no window, and so no helper of its own.
+    if (context_->window) precompiler_ = std::make_unique<Precompiler>();
 }
 
 GLRasterizer::~GLRasterizer() {

@@ -14,12 +14,10 @@
 namespace gpu {
 
 // The GL context on the game's window, shared by the Direct3D object and
-// the device made from it; and the hidden window the precompiler makes its
-// contexts on (null when it could not be made).
+// the device made from it.
 struct GLContext {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    SDL_Window* helperWindow = nullptr;
     ~GLContext();
 };
 
