@@ -5,7 +5,9 @@
 # and warm (one kept per program, filled by a first run that is not counted),
 # the programs taking turns run by run, and prints every presented frame's
 # interval and main-thread CPU time from the versus screen's first frame to
-# two seconds into the battle, summarised (scripts/battle-start-summary.py).
+# two seconds into the battle, and the minor page faults from there to four
+# seconds into the battle with the resident size and peak then, summarised
+# (scripts/battle-start-summary.py).
 # The game keeps its default settings, full screen, on an X server whose
 # screen is SCREEN (1920x1080, the most common desktop, unless -g says
 # else; the 640x480 picture is drawn scaled to 1440x1080 in it).
@@ -15,7 +17,9 @@
 # e.g. scripts/battle-start.sh -n 3 /tmp/start old=../main/build/bin/game new=build/bin/game
 # -c "empty" measures the empty cache alone (without the warm cache's runs).
 # Each program must write the frame trace (AERIAL_FRAME_TRACE). The traces
-# stay in OUT_FOLDER as NAME-CACHE-sSTAGE-rRUN.txt, the screen in screen.txt.
+# stay in OUT_FOLDER as NAME-CACHE-sSTAGE-rRUN.txt, the driver's resident
+# sizes beside them as NAME-CACHE-sSTAGE-rRUN.memory, the screen in
+# screen.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
@@ -32,7 +36,7 @@ while getopts "n:s:g:c:" option; do
   esac
 done
 shift $((OPTIND - 1))
-(($# >= 2)) && [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { sed -n 2,18p "$0"; exit 2; }
+(($# >= 2)) && [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { sed -n 2,22p "$0"; exit 2; }
 out=$1
 shift
 mkdir -p "$out"
@@ -41,7 +45,7 @@ driver="$root/build/bin/battle_start"
 [[ -x $driver ]] || { echo "build battle_start first: scripts/build.sh battle_start" >&2; exit 1; }
 
 play() {  # NAME PROGRAM CACHE_FOLDER STAGE TRACE
-  MESA_SHADER_CACHE_DIR=$3 "$driver" "$2" "$4" "$5" "$screen" || echo "run failed: $5" >&2
+  MESA_SHADER_CACHE_DIR=$3 "$driver" "$2" "$4" "$5" "$screen" >"${5%.txt}.memory" || echo "run failed: $5" >&2
 }
 
 if [[ " $caches " == *" warm "* ]]; then
@@ -64,5 +68,5 @@ for ((run = 1; run <= runs; ++run)); do
     done
   done
 done
-rm -f "$out/prime.txt"
+rm -f "$out/prime.txt" "$out/prime.memory"
 python3 "$root/scripts/battle-start-summary.py" "$out"

@@ -304,6 +304,13 @@ void ChooseNextScene(int32_t w) {
     }
 }
 
+// What the load unpacked and the renderer compiled on the way lies freed in
+// the heap. Given back at the battle's first frame, much of it would be faulted
+// in again by what the start makes next (its music, the renderer's memory of
+// the widening view); by now that has its pages, and what is still free goes
+// back to the system instead of staying resident through the battle.
+void GiveBackFreedHeap() { malloc_trim(0); }
+
 }  // namespace
 
 void ReleaseBattleAssets() {
@@ -383,10 +390,6 @@ void InitBattle() {
     const BattleAssetKey key = ComingBattleKey();
     if (!preparedAssets.loaded || !(preparedAssets.key == key)) LoadBattleAssets(key);
     preparedAssets = {};
-    // What the load unpacked and the renderer compiled on the way is freed by
-    // now: its pages go back to the system instead of staying in the heap
-    // through the battle.
-    malloc_trim(0);
     cameraX = cameraY = viewHeight = viewWidth = 0.0f;
     SetUpStageScene(stageNumber);
     EmptyBattleObjectLists();
@@ -414,6 +417,7 @@ void RunBattleScene() {
     ClearSePlayedFlags();
     UpdateBgm();
     if (startCountdown > 0) --startCountdown;
+    if (startCountdown == HEAP_GIVE_BACK_COUNTDOWN) GiveBackFreedHeap();
     if (battlePaused == 0) RunFightFrame();
     else RunMenuFrame();
 }

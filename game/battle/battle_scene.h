@@ -76,6 +76,9 @@ inline auto& winCounts = battleSceneGlobals.winCounts;
 // The start countdown: above this no input passes at all, below it only the
 // arrows and V (the masks themselves live in the input exchange).
 constexpr int32_t START_COUNTDOWN = 200;
+// The countdown at which the battle gives the heap's freed pages back: the
+// start's zoom has reached the full view and its music is loaded.
+constexpr int32_t HEAP_GIVE_BACK_COUNTDOWN = 100;
 // A knocked-out side ends the fight after this many frames.
 constexpr int32_t KNOCKOUT_END_FRAMES = 50;
 // Frames per unit of the battle timer.

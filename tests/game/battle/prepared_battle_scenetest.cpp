@@ -5,6 +5,7 @@
 // other than the one prepared loads its own without keeping the prepared
 // one.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -140,9 +141,25 @@ size_t ResidentBytes() {
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// What a load frees in the middle of the heap stays resident unless it is
-// given back: the battle's start gives it back.
-TEST(PreparedBattle, TheBattlesStartGivesTheHeapsFreedPagesBack) {
+// This thread's minor page faults so far.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Writes `count` heap blocks of `size` bytes, kept until `blocks` goes.
+void AllocateWritten(std::vector<std::unique_ptr<char[]>>& blocks, size_t count, size_t size) {
+    for (size_t i = 0; i < count; ++i) {
+        blocks.emplace_back(new char[size]);
+        std::memset(blocks.back().get(), 1, size);
+    }
+}
+
+// What a load frees in the middle of the heap stays resident through the
+// battle's start, for what the start makes next to take without faulting its
+// pages in again; once the start is over, what is still free goes back.
+TEST(PreparedBattle, TheBattlesStartKeepsTheHeapsFreedPagesAndGivesBackWhatItLeftFree) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
 #endif
@@ -154,21 +171,30 @@ TEST(PreparedBattle, TheBattlesStartGivesTheHeapsFreedPagesBack) {
     sceneNumber = SCENE_VERSUS;
     sceneInitPending = 1;
     ASSERT_GE(harness.RunUntilScene(SCENE_BATTLE, 1000), 0);
-    // 64 MB in heap blocks, written; all but every sixteenth freed, so that
-    // the freed ones lie between blocks that stay and the heap cannot
-    // shrink from its top.
+    // What the load left: 64 MB in heap blocks, written; all but every
+    // sixteenth freed, so that the freed ones lie between blocks that stay
+    // and the heap cannot shrink from its top.
     constexpr size_t kBlock = 32 << 10, kBlocks = 2048;
     std::vector<std::unique_ptr<char[]>> blocks;
-    for (size_t i = 0; i < kBlocks; ++i) {
-        blocks.emplace_back(new char[kBlock]);
-        std::memset(blocks.back().get(), 1, kBlock);
-    }
+    AllocateWritten(blocks, kBlocks, kBlock);
     for (size_t i = 0; i < kBlocks; ++i) {
         if (i % 16 != 15) blocks[i].reset();
     }
+    for (int frame = 0; frame < START_COUNTDOWN && startCountdown != HEAP_GIVE_BACK_COUNTDOWN + 1; ++frame) {
+        harness.RunFrames(1);
+    }
+    ASSERT_EQ(startCountdown, HEAP_GIVE_BACK_COUNTDOWN + 1);
+    // What the start makes before it is over takes freed pages that are
+    // still resident: 8 MB cost far fewer faults than their 2048 pages.
+    constexpr size_t kTaken = 256;
+    const long faults = MinorFaults();
+    AllocateWritten(blocks, kTaken, kBlock);
+    EXPECT_LT(MinorFaults() - faults, static_cast<long>(kTaken * kBlock / 4096 / 4));
     const size_t before = ResidentBytes();
     harness.RunFrames(1);
-    EXPECT_LT(ResidentBytes() + kBlocks * kBlock / 2, before);
+    ASSERT_EQ(startCountdown, HEAP_GIVE_BACK_COUNTDOWN);
+    const size_t stillFree = kBlocks * kBlock * 15 / 16 - kTaken * kBlock;
+    EXPECT_LT(ResidentBytes() + stillFree / 2, before);
 }
 
 }  // namespace

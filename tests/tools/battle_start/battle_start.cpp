@@ -11,10 +11,10 @@
 // 1..5 or 8) and the versus screen into the battle, and once TRACE, its
 // frame trace (engine/core/frame_trace.h), holds four seconds of battle
 // prints the game's resident size (VmRSS and RssAnon of its /proc status,
-// in MB) and ends the game as a player does. The renderer's settings (Mesa's
-// shader cache) come from the environment. Status 0 when the trace is
-// complete and the game ended with status 0, 1 with the reason on standard
-// error otherwise.
+// in MB) and its peak (VmHWM) and ends the game as a player does. The
+// renderer's settings (Mesa's shader cache) come from the environment.
+// Status 0 when the trace is complete and the game ended with status 0, 1
+// with the reason on standard error otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,16 +29,17 @@
 
 namespace {
 
-// "VmRSS: ... RssAnon: ..." of the process's status, in MB.
+// "VmRSS:", "RssAnon:" and "VmHWM:" of the process's status, in MB.
 void PrintResidentSize(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string field;
-    double kilobytes = 0.0, resident = 0.0, anonymous = 0.0;
+    double kilobytes = 0.0, resident = 0.0, anonymous = 0.0, peak = 0.0;
     while (status >> field) {
         if (field == "VmRSS:" && status >> kilobytes) resident = kilobytes / 1024.0;
         if (field == "RssAnon:" && status >> kilobytes) anonymous = kilobytes / 1024.0;
+        if (field == "VmHWM:" && status >> kilobytes) peak = kilobytes / 1024.0;
     }
-    std::printf("resident_mb %.1f anonymous_mb %.1f\n", resident, anonymous);
+    std::printf("resident_mb %.1f anonymous_mb %.1f peak_mb %.1f\n", resident, anonymous, peak);
 }
 
 }  // namespace
