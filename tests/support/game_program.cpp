@@ -364,8 +364,16 @@ std::unique_ptr<ChildProcess> GameProgramTest::StartConnected(XSession& session,
         !step("no select screen", HoldUntil(session, *game, XK_z, Holds(*game, kSceneNumber, SCENE_SELECT)))) {
         return nullptr;
     }
+    // One connect packet a frame of the game's, as a peer that looks for it
+    // sends them: the game reads one a frame, and none before its screen has
+    // faded in, so a faster peer fills its socket's queue, which then drops
+    // the peer's first words (a slow frame on a loaded machine, a deaf peer
+    // that never sends them again).
+    std::optional<int32_t> saidAt;
     const auto connected = [&] {
-        sayConnect();
+        const std::optional<int32_t> frame = ReadGlobal(*game, kFramesRun);
+        if (frame != saidAt) sayConnect();
+        saidAt = frame;
         return (ReadGlobal(*game, kNetConnected).value_or(0) & 0xFF) != 0;
     };
     return step("the game did not connect", WaitUntil(*game, connected)) ? std::move(game) : nullptr;

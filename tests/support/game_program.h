@@ -164,8 +164,8 @@ protected:
 
     // Starts the game and takes it through the title's versus menu to its
     // network select screen, calling `sayConnect` (a peer's connect packet)
-    // until it has connected; null, the step that failed said, when it did
-    // not get there.
+    // once a frame of the game's until it has connected; null, the step that
+    // failed said, when it did not get there.
     std::unique_ptr<ChildProcess> StartConnected(XSession& session, const std::function<void()>& sayConnect);
 
     // From the start to the network item of the title's versus menu, a press

@@ -546,10 +546,14 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
         stage.peer.Send(kSelectWord, word);
         return true;
     };
+    // A peer given up (its word lost) ends each wait: the match cannot go on.
+    const auto givenUp = [&] { return (read(test::kNetConnected) & 0xFF) == 0; };
     stage.session.keys().Press(test::XK_z, true);
-    const testing::AssertionResult hereDecided = WaitUntil(*game, [&] { answerPeriod(0); return decided(0); });
+    const testing::AssertionResult hereDecided =
+        WaitUntil(*game, [&] { answerPeriod(0); return decided(0) || givenUp(); });
     stage.session.keys().Press(test::XK_z, false);
     ASSERT_TRUE(hereDecided) << said();
+    ASSERT_FALSE(givenUp()) << "the peer was given up on the select screen";
     // The peer decides its character, then the stage: Z pressed in every
     // other period.
     bool press = false;
@@ -558,9 +562,10 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
         *game,
         [&] {
             if (answerPeriod(press ? 0 : INPUT_Z)) press = !press;
-            return !sceneIs(SCENE_SELECT);
+            return !sceneIs(SCENE_SELECT) || givenUp();
         }))
         << said();
+    ASSERT_FALSE(givenUp()) << "the peer was given up on the select screen";
 
     // The battle's start waits for the peer's start packet.
     ASSERT_TRUE(WaitUntil(*game, [&] { return sceneIs(SCENE_BATTLE); })) << said();
