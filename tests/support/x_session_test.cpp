@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -15,10 +17,12 @@ TEST(ChildProcess, AnEndedProcessKeepsItsStatusForEveryLaterWait) {
     test::TempDir dir;
     test::ChildProcess child({"/bin/sh", "-c", "exit 3"}, {}, dir.file("errors.txt"));
     ASSERT_TRUE(child.started());
-    for (int wait = 0; wait < 2; ++wait) {
+    // The first wait sees the end; a later one, as a poll does, at once.
+    const std::chrono::milliseconds limits[] = {test::kHangWatch, std::chrono::milliseconds(0)};
+    for (const std::chrono::milliseconds limit : limits) {
         int status = 0;
-        ASSERT_TRUE(child.WaitForExit(test::kHangWatch, &status)) << "wait " << wait;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait " << wait;
+        ASSERT_TRUE(child.WaitForExit(limit, &status)) << limit.count() << " ms";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << limit.count() << " ms";
     }
 }
 
