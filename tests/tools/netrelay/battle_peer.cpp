@@ -21,7 +21,7 @@
 // its menu to the title, and a side back at the title ("back at the title")
 // choose network play once more, whose match it then plays. A network
 // battle's start prints "start handshake" and, once it is over, "handshake
-// ended after MS ms waited W ms connected 0|1" (MS on the program's clock, W
+// ended after MS ms connected 0|1 waited W ms" (MS on the program's clock, W
 // the part of it that the game's socket waits took, by their own
 // reckoning), and a select screen that takes up the peer's restart (it opens
 // anew with a tag of its own) "side S took up the peer's restart and opened
@@ -494,9 +494,9 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         run.scene().device()->ClearCalls();
         trail.Note();
         if (handshake) {
-            std::fprintf(stderr, "handshake ended after %u ms waited %llu ms connected %d\n",
-                         platform::TimeGetTime() - handshakeStart,
-                         static_cast<unsigned long long>(socketWaitMs - waitedBefore), netConnected);
+            std::fprintf(stderr, "handshake ended after %u ms connected %d waited %llu ms\n",
+                         platform::TimeGetTime() - handshakeStart, netConnected,
+                         static_cast<unsigned long long>(socketWaitMs - waitedBefore));
         }
         if (sceneNumber != sceneBefore || selectScreen.state != stateBefore || netConnected != connectedBefore) {
             std::fprintf(stderr, "side %d frame %d scene %d->%d state %d->%d connected %d->%d counter %d period %u\n", side, frames,

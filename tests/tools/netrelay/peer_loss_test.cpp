@@ -102,7 +102,7 @@ bool WaitForLine(const Peer& peer, const std::string& line) {
 }
 
 // Side 0's start handshake, from its line "handshake ended after MS ms
-// waited W ms connected 0|1": how long it lasted on the game's clock, the
+// connected 0|1 waited W ms": how long it lasted on the game's clock, the
 // part of it that its socket waits took, and whether it ended connected.
 struct Handshake {
     long long ms = -1, waitedMs = -1;
@@ -113,8 +113,8 @@ Handshake ReadHandshake(const std::string& output) {
     Handshake handshake;
     const size_t at = output.find("handshake ended after ");
     if (at != std::string::npos) {
-        std::sscanf(output.c_str() + at, "handshake ended after %lld ms waited %lld ms connected %d", &handshake.ms,
-                    &handshake.waitedMs, &handshake.connected);
+        std::sscanf(output.c_str() + at, "handshake ended after %lld ms connected %d waited %lld ms", &handshake.ms,
+                    &handshake.connected, &handshake.waitedMs);
     }
     return handshake;
 }
