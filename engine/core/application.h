@@ -92,6 +92,10 @@ struct FrameTimingGlobals {
     // only while a wait inside a frame holds the game (see PictureDueAgain),
     // and is what tells a watcher that the game waits.
     int picturesAgain = 0;
+    // Frames run since the start, each counted once by the frame limiter: the
+    // game's own clock, by which a watcher tells a slow game from a stuck one
+    // (a wait inside a frame does not move it).
+    int framesRun = 0;
 };
 extern FrameTimingGlobals frameTimingGlobals;
 inline int64_t& timerFrequency = frameTimingGlobals.timerFrequency;

@@ -43,6 +43,7 @@ void WaitFrame() {
         now = platform::TimeGetTime();
     }
     lastFrameTime = now;
+    ++frameTimingGlobals.framesRun;
     UpdateFrameStatistics(now);
 }
 

@@ -16,6 +16,7 @@
 #include "game/screens/select_screen.h"
 #include "platform/system.h"
 #include "tests/support/data_set.h"
+#include "tests/support/progress_watch.h"
 #include "tests/support/screenshot_check.h"
 
 namespace test {
@@ -86,28 +87,64 @@ std::optional<int32_t> ReadGameGlobal(const std::string& program, const ChildPro
     return read ? std::optional<int32_t>(value) : std::nullopt;
 }
 
-bool WaitForGame(ChildProcess& game, const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+testing::AssertionResult WaitForGame(const std::string& program, ChildProcess& game,
+                                     const std::function<bool()>& done) {
+    const auto frames = [&] { return ReadGameGlobal(program, game, kFramesRun); };
+    ProgressWatch watch([&] { return std::vector<int64_t>{frames().value_or(-1)}; }, kHangWatch);
+    std::optional<int32_t> first;  // once the game has shown its count
     int status = 0;
     while (!done()) {
-        if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return false;
+        // What the game did before it ended still counts (its end itself, for one).
+        if (game.WaitForExit(0ms, &status)) {
+            if (done()) break;
+            return testing::AssertionFailure() << "the game ended, " << DescribeExit(status);
+        }
+        if (watch.Stuck()) return testing::AssertionFailure() << "the game ran no frame for " << kHangWatch.count() << " s";
+        const std::optional<int32_t> now = frames();
+        if (!first) first = now;
+        if (first && now && *now - *first > kStepFrames)
+            return testing::AssertionFailure() << "the game ran " << kStepFrames << " frames on without it";
         std::this_thread::sleep_for(20ms);
     }
-    return true;
+    return testing::AssertionSuccess();
 }
 
-bool HoldKeyUntil(XSession& session, const std::string& program, ChildProcess& game, unsigned long keysym,
-                  const std::function<bool()>& done, std::chrono::seconds limit) {
+testing::AssertionResult HoldKeyUntil(XSession& session, const std::string& program, ChildProcess& game,
+                                      unsigned long keysym, const std::function<bool()>& done) {
     session.keys().Press(keysym, true);
-    const bool reached = WaitForGame(game, done, limit);
+    const testing::AssertionResult reached = WaitForGame(program, game, done);
     session.keys().Press(keysym, false);
+    if (!reached) return reached;
     // The game reads the keys once a frame: two frames after the release the
-    // next press is an edge of its own. The frame count restarts each second.
-    for (int frames = 0; reached && frames < 2; ++frames) {
-        const std::optional<int32_t> before = ReadGameGlobal(program, game, kPresentedFrames);
-        if (!WaitForGame(game, [&] { return ReadGameGlobal(program, game, kPresentedFrames) != before; }, limit))
-            return false;
-    }
+    // next press is an edge of its own.
+    const int32_t released = ReadGameGlobal(program, game, kFramesRun).value_or(0);
+    return WaitForGame(program, game, [&] { return ReadGameGlobal(program, game, kFramesRun) >= released + 2; });
+}
+
+testing::AssertionResult PressKeyOnce(XSession& session, const std::string& program, ChildProcess& game,
+                                      unsigned long keysym, const std::function<bool()>& done) {
+    // The frame under way as the key goes down may have read the keys
+    // already; the one after it reads them with the key down.
+    const int32_t pressed = ReadGameGlobal(program, game, kFramesRun).value_or(0);
+    return HoldKeyUntil(session, program, game, keysym,
+                        [&] { return done() || ReadGameGlobal(program, game, kFramesRun) >= pressed + 2; });
+}
+
+testing::AssertionResult ChooseVersusMenu(XSession& session, const std::string& program, ChildProcess& game) {
+    const auto is = [&](const GameGlobal& global, int32_t value) {
+        return [&, global, value] { return ReadGameGlobal(program, game, global) == value; };
+    };
+    const auto step = [](const char* what, testing::AssertionResult reached) {
+        if (!reached) reached << " (" << what << ")";
+        return reached;
+    };
+    testing::AssertionResult reached = step("the title", WaitForGame(program, game, is(kSceneNumber, SCENE_TITLE)));
+    if (reached) reached = step("its main menu", HoldKeyUntil(session, program, game, XK_z, is(kTitleState, TITLE_MAIN)));
+    if (reached)
+        reached = step("the versus item",
+                       HoldKeyUntil(session, program, game, XK_Down, is(kTitleCursor, MAIN_ITEM_VERSUS)));
+    if (reached)
+        reached = step("the versus menu", HoldKeyUntil(session, program, game, XK_z, is(kTitleState, TITLE_VERSUS)));
     return reached;
 }
 
@@ -144,7 +181,6 @@ std::string SystemDataWithStageEight() {
 }
 
 std::string PlayIntoVersus(XSession& session, const std::string& program, ChildProcess& game, int32_t stage) {
-    constexpr auto kReach = 120s;
     const std::vector<int32_t> ring{1, 2, 3, 4, 5, 8};  // SystemDataWithStageEight's, from the remembered 1
     const auto place = std::find(ring.begin(), ring.end(), stage);
     if (place == ring.end()) return "stage " + std::to_string(stage) + " is not on the ring";
@@ -155,24 +191,24 @@ std::string PlayIntoVersus(XSession& session, const std::string& program, ChildP
                                  OffsetIn(&probe.selectScreen.stageCursor, &probe)};
     const GameGlobal stageChosen{"battleGlobals", offsetof(BattleGlobals, stageNumber)};
     const auto read = [&](const GameGlobal& global) { return ReadGameGlobal(program, game, global); };
-    const auto is = [&](const GameGlobal& global, int32_t value) { return [&, value] { return read(global) == value; }; };
-    const auto hold = [&](unsigned long keysym, const std::function<bool()>& done, std::chrono::seconds limit) {
-        return HoldKeyUntil(session, program, game, keysym, done, limit);
+    const auto why = [](const char* what, const testing::AssertionResult& result) {
+        return std::string(what) + ": " + result.message();
     };
-    // Z ends the title's intro; versus, its first match (against the computer).
-    if (!WaitForGame(game, is(kSceneNumber, SCENE_TITLE), kReach)) return "the title was not reached";
-    if (!hold(XK_z, is(kTitleState, TITLE_MAIN), kReach) ||
-        !hold(XK_Down, is(kTitleCursor, MAIN_ITEM_VERSUS), kReach) ||
-        !hold(XK_z, is(kTitleState, TITLE_VERSUS), kReach) || !hold(XK_z, is(kSceneNumber, SCENE_SELECT), kReach))
-        return "the select screen was not reached";
-    // Z decides each side's character until the stage ring shows, a press
-    // each, released long enough for a slow frame to see it.
+    // The versus menu's first match (against the computer).
+    if (testing::AssertionResult reached = ChooseVersusMenu(session, program, game); !reached)
+        return why("the versus menu was not reached", reached);
+    if (testing::AssertionResult reached =
+            HoldKeyUntil(session, program, game, XK_z, [&] { return read(kSceneNumber) == SCENE_SELECT; });
+        !reached)
+        return why("the select screen was not reached", reached);
+    // Z decides each side's character until the stage ring shows, one press
+    // that the game sees at a time.
     const auto atStage = [&] { return read(selectState) == SELECT_STAGE; };
     for (int press = 0; press < 60 && !atStage(); ++press) {
-        hold(XK_z, atStage, 1s);
-        WaitForGame(game, atStage, 1s);
+        if (testing::AssertionResult pressed = PressKeyOnce(session, program, game, XK_z, atStage); !pressed)
+            return why("the stage ring was not reached", pressed);
     }
-    if (!atStage()) return "the stage ring was not reached";
+    if (!atStage()) return "the stage ring was not reached in 60 presses";
     // The ring is listed twice; the cursor names an entry of the doubled
     // list. A press the server repeats (a key held through a slow frame)
     // turns it twice, so it turns until the stage is under the cursor,
@@ -182,11 +218,19 @@ std::string PlayIntoVersus(XSession& session, const std::string& program, ChildP
     for (int press = 0; press < 20 && under() != stage; ++press) {
         const int32_t at = static_cast<int32_t>(std::find(ring.begin(), ring.end(), under()) - ring.begin());
         const std::optional<int32_t> before = read(stageCursor);
-        if (!hold(at < wanted ? XK_Right : XK_Left, [&] { return read(stageCursor) != before; }, kReach))
-            return "the stage ring did not turn";
+        if (testing::AssertionResult turned = HoldKeyUntil(session, program, game, at < wanted ? XK_Right : XK_Left,
+                                                           [&] { return read(stageCursor) != before; });
+            !turned)
+            return why("the stage ring did not turn", turned);
     }
-    if (!hold(XK_z, [&] { return read(kSceneNumber) != SCENE_SELECT; }, kReach)) return "the select screen was not left";
-    if (!WaitForGame(game, is(kSceneNumber, SCENE_VERSUS), kReach)) return "the versus screen was not reached";
+    if (testing::AssertionResult left =
+            HoldKeyUntil(session, program, game, XK_z, [&] { return read(kSceneNumber) != SCENE_SELECT; });
+        !left)
+        return why("the select screen was not left", left);
+    if (testing::AssertionResult reached =
+            WaitForGame(program, game, [&] { return read(kSceneNumber) == SCENE_VERSUS; });
+        !reached)
+        return why("the versus screen was not reached", reached);
     if (read(stageChosen) != stage) return "stage " + std::to_string(read(stageChosen).value_or(-1)) + " was chosen";
     return "";
 }
@@ -239,50 +283,60 @@ std::unique_ptr<ChildProcess> GameProgramTest::StartGame(const XSession& session
     return std::make_unique<ChildProcess>(std::vector<std::string>{File("game")}, environment, File("game.txt"));
 }
 
-std::string GameProgramTest::Screenshot(XSession& session, ChildProcess& game, int n, std::chrono::seconds limit) {
+std::string GameProgramTest::Screenshot(XSession& session, ChildProcess& game, int n) {
     char name[32];
     std::snprintf(name, sizeof name, "screen/screen%02d.bmp", n);
     const std::string path = File(name);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (int waited = 0; !ScreenshotFault(path).empty(); waited = (waited + 1) % 8) {
-        int status = 0;
-        if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return "";
-        if (waited == 0) session.keys().Type(XK_space);
-        std::this_thread::sleep_for(50ms);
-    }
-    return path;
+    int polls = 0;
+    const bool taken = WaitUntil(game, [&] {
+        if (ScreenshotFault(path).empty()) return true;
+        if (polls++ % 8 == 0) session.keys().Type(XK_space);
+        return false;
+    });
+    return taken ? path : "";
 }
 
 std::optional<int32_t> GameProgramTest::ReadGlobal(const ChildProcess& game, const GameGlobal& global) {
     return ReadGameGlobal(File("game"), game, global);
 }
 
-bool GameProgramTest::WaitUntil(ChildProcess& game, const std::function<bool()>& done, std::chrono::seconds limit) {
-    return WaitForGame(game, done, limit);
+std::function<bool()> GameProgramTest::Holds(ChildProcess& game, const GameGlobal& global, int32_t value) {
+    return [this, &game, global, value] { return ReadGlobal(game, global) == value; };
 }
 
-bool GameProgramTest::HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym,
-                                const std::function<bool()>& done, std::chrono::seconds limit) {
-    return HoldKeyUntil(session, File("game"), game, keysym, done, limit);
+testing::AssertionResult GameProgramTest::WaitUntil(ChildProcess& game, const std::function<bool()>& done) {
+    return WaitForGame(File("game"), game, done);
 }
 
-std::optional<ScreenPicture> GameProgramTest::ShownAgain(ChildProcess& game, XScreen& screen,
-                                                         std::chrono::seconds limit) {
+testing::AssertionResult GameProgramTest::HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym,
+                                                    const std::function<bool()>& done) {
+    return HoldKeyUntil(session, File("game"), game, keysym, done);
+}
+
+testing::AssertionResult GameProgramTest::PressOnce(XSession& session, ChildProcess& game, unsigned long keysym,
+                                                    const std::function<bool()>& done) {
+    return PressKeyOnce(session, File("game"), game, keysym, done);
+}
+
+testing::AssertionResult GameProgramTest::WaitForEnd(ChildProcess& game, int* status) {
+    return WaitUntil(game, [&] { return game.WaitForExit(0ms, status); });
+}
+
+std::optional<ScreenPicture> GameProgramTest::ShownAgain(ChildProcess& game, XScreen& screen) {
     const auto picturesAgain = [&] { return ReadGlobal(game, kPicturesAgain).value_or(0); };
     const int32_t before = picturesAgain();
     const auto moved = [&] {
         const int32_t now = picturesAgain();
         return now >= before + 2 || now < before;
     };
-    if (before == 0 || !WaitUntil(game, moved, limit)) return std::nullopt;
+    if (before == 0 || !WaitUntil(game, moved)) return std::nullopt;
     ScreenPicture shown = screen.Capture();
     if (picturesAgain() < before + 2) return std::nullopt;
     return shown;
 }
 
-void GameProgramTest::ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen,
-                                                          std::chrono::seconds limit) {
-    ASSERT_TRUE(WaitUntil(game, [&] { return ReadGlobal(game, kPicturesAgain).value_or(0) >= 2; }, limit))
+void GameProgramTest::ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen) {
+    ASSERT_TRUE(WaitUntil(game, [&] { return ReadGlobal(game, kPicturesAgain).value_or(0) >= 2; }))
         << "the game did not wait: scene " << ReadGlobal(game, kSceneNumber).value_or(-1) << ", connected "
         << (ReadGlobal(game, kNetConnected).value_or(-1) & 0xFF) << ", pictures again "
         << ReadGlobal(game, kPicturesAgain).value_or(-1) << "; " << ReadTextFile(File("game.txt"));
@@ -290,80 +344,67 @@ void GameProgramTest::ExpectTheLastPictureBackAfterACover(ChildProcess& game, XS
     const unsigned long cover = screen.Cover({160, 120, 320, 240}, 0x00FF00);
     ASSERT_NE(cover, 0u);
     screen.Destroy(cover);
-    const std::optional<ScreenPicture> shown = ShownAgain(game, screen, limit);
+    const std::optional<ScreenPicture> shown = ShownAgain(game, screen);
     ASSERT_TRUE(shown) << "the wait ended before the pictures were taken";
     EXPECT_EQ(DifferingPixels(last, *shown), 0u) << "after a window passed over the game's";
 }
 
 std::unique_ptr<ChildProcess> GameProgramTest::StartConnected(XSession& session,
-                                                             const std::function<void()>& sayConnect,
-                                                             std::chrono::seconds limit) {
+                                                             const std::function<void()>& sayConnect) {
     std::unique_ptr<ChildProcess> game = StartGame(session);
-    const auto global = [&](const GameGlobal& read, int32_t value) {
-        return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
+    const auto step = [&](const char* what, const testing::AssertionResult& reached) {
+        if (!reached) ADD_FAILURE() << what << ": " << reached.message() << "\n" << ReadTextFile(File("game.txt"));
+        return static_cast<bool>(reached);
     };
-    const auto step = [&](const char* what, bool reached) {
-        if (!reached) ADD_FAILURE() << what << ": " << ReadTextFile(File("game.txt"));
-        return reached;
-    };
-    if (!step("the game did not start", game->started()) ||
-        !step("the title was not reached", WaitUntil(*game, global(kSceneNumber, SCENE_TITLE), limit)) ||
-        !step("no main menu", HoldUntil(session, *game, XK_z, global(kTitleState, TITLE_MAIN), limit)) ||
-        !step("no versus item", HoldUntil(session, *game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), limit)) ||
-        !step("no versus menu", HoldUntil(session, *game, XK_z, global(kTitleState, TITLE_VERSUS), limit)) ||
-        !step("no network item", HoldUntil(session, *game, XK_Down, global(kTitleCursor, 1), limit) &&
-                                     HoldUntil(session, *game, XK_Down, global(kTitleCursor, 2), limit)) ||
-        !step("no select screen", HoldUntil(session, *game, XK_z, global(kSceneNumber, SCENE_SELECT), limit))) {
+    if (!game->started()) {
+        ADD_FAILURE() << "the game did not start";
         return nullptr;
     }
+    if (!step("no network item", ChooseNetworkPlay(session, *game)) ||
+        !step("no select screen", HoldUntil(session, *game, XK_z, Holds(*game, kSceneNumber, SCENE_SELECT)))) {
+        return nullptr;
+    }
+    // One connect packet a frame of the game's, as a peer that looks for it
+    // sends them: the game reads one a frame, and none before its screen has
+    // faded in, so a faster peer fills its socket's queue, which then drops
+    // the peer's first words (a slow frame on a loaded machine, a deaf peer
+    // that never sends them again).
+    std::optional<int32_t> saidAt;
     const auto connected = [&] {
-        sayConnect();
+        const std::optional<int32_t> frame = ReadGlobal(*game, kFramesRun);
+        if (frame != saidAt) sayConnect();
+        saidAt = frame;
         return (ReadGlobal(*game, kNetConnected).value_or(0) & 0xFF) != 0;
     };
-    return step("the game did not connect", WaitUntil(*game, connected, limit)) ? std::move(game) : nullptr;
+    return step("the game did not connect", WaitUntil(*game, connected)) ? std::move(game) : nullptr;
 }
 
-bool GameProgramTest::ChooseNetworkPlay(XSession& session, ChildProcess& game, std::chrono::seconds limit) {
-    const auto global = [&](const GameGlobal& read, int32_t value) {
-        return [&game, this, read, value] { return ReadGlobal(game, read) == value; };
-    };
-    if (!WaitUntil(game, global(kSceneNumber, SCENE_TITLE), limit) ||
-        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_MAIN), limit) ||
-        !HoldUntil(session, game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), limit) ||
-        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_VERSUS), limit)) {
-        return false;
-    }
+testing::AssertionResult GameProgramTest::ChooseNetworkPlay(XSession& session, ChildProcess& game) {
+    testing::AssertionResult reached = ChooseVersusMenu(session, File("game"), game);
     for (const int32_t item : {1, 2}) {
-        if (!HoldUntil(session, game, XK_Down, global(kTitleCursor, item), limit)) return false;
+        if (reached) reached = HoldUntil(session, game, XK_Down, Holds(game, kTitleCursor, item));
     }
-    return true;
+    return reached;
 }
 
 testing::AssertionResult GameProgramTest::ReachBattle(XSession& session, ChildProcess& game) {
-    const auto global = [&](const GameGlobal& read, int32_t value) {
-        return [&game, this, read, value] { return ReadGlobal(game, read) == value; };
-    };
-    const auto scene = [&](int32_t value) { return global(kSceneNumber, value); };
-    if (!WaitUntil(game, scene(SCENE_TITLE), kHangWatch)) return testing::AssertionFailure() << "no title";
-    if (!HoldUntil(session, game, XK_z, global(kTitleState, TITLE_MAIN), kHangWatch) ||
-        !HoldUntil(session, game, XK_Down, global(kTitleCursor, MAIN_ITEM_VERSUS), kHangWatch) ||
-        !HoldUntil(session, game, XK_z, global(kTitleState, TITLE_VERSUS), kHangWatch) ||
-        !HoldUntil(session, game, XK_z, scene(SCENE_SELECT), kHangWatch)) {
-        return testing::AssertionFailure() << "the title's menu did not lead to the select screen";
-    }
+    if (testing::AssertionResult reached = ChooseVersusMenu(session, File("game"), game); !reached) return reached;
+    if (testing::AssertionResult reached = HoldUntil(session, game, XK_z, Holds(game, kSceneNumber, SCENE_SELECT));
+        !reached)
+        return reached << " (the select screen)";
     const auto leftSelect = [&] {
         const std::optional<int32_t> now = ReadGlobal(game, kSceneNumber);
         return now && *now != SCENE_SELECT;
     };
-    // Each press held until the game has seen it (a frame came), so that
-    // every choice takes one, however slow the frames are.
+    // One press that the game sees at a time, so that every choice takes
+    // one, however slow the frames are.
     for (int press = 0; press < 120 && !leftSelect(); ++press) {
-        const std::optional<int32_t> before = ReadGlobal(game, kPresentedFrames);
-        HoldUntil(session, game, XK_z, [&] { return leftSelect() || ReadGlobal(game, kPresentedFrames) != before; },
-                  kHangWatch);
+        if (testing::AssertionResult pressed = PressOnce(session, game, XK_z, leftSelect); !pressed)
+            return pressed << " (the select screen's choices)";
     }
-    if (!leftSelect()) return testing::AssertionFailure() << "the select screen was not left";
-    if (!WaitUntil(game, scene(SCENE_BATTLE), kHangWatch)) return testing::AssertionFailure() << "no battle";
+    if (!leftSelect()) return testing::AssertionFailure() << "the select screen was not left in 120 presses";
+    if (testing::AssertionResult reached = WaitUntil(game, Holds(game, kSceneNumber, SCENE_BATTLE)); !reached)
+        return reached << " (the battle)";
     return testing::AssertionSuccess();
 }
 
@@ -371,7 +412,7 @@ void GameProgramTest::ExpectEscapeEndsTheGame(XSession& session, ChildProcess& g
     // Held, so that a frame of the game sees it however slow the frames are.
     session.keys().Press(XK_Escape, true);
     int status = 0;
-    const bool ended = game.WaitForExit(kHangWatch, &status);
+    const testing::AssertionResult ended = WaitForEnd(game, &status);
     session.keys().Press(XK_Escape, false);
     ASSERT_TRUE(ended) << "escape did not end the game";
     EXPECT_EQ(DescribeExit(status), "status 0") << ReadTextFile(File("game.txt"));

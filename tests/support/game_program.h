@@ -3,7 +3,6 @@
 // data set beside it (data_set.h), started on a test's own X server.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,6 +49,16 @@ inline const GameGlobal kNetConnected = FieldOf("networkGlobals", networkGlobals
 inline const GameGlobal kPicturesAgain{"frameTimingGlobals", offsetof(FrameTimingGlobals, picturesAgain)};
 inline const GameGlobal kBattleFrame{"battleGlobals", offsetof(BattleGlobals, battleFrame)};
 
+// The frames the game has run since its start: its own clock.
+inline const GameGlobal kFramesRun{"frameTimingGlobals", offsetof(FrameTimingGlobals, framesRun)};
+
+// How many frames one step of a program test may take the game: two minutes
+// of its own time at 60 frames a second, many times what any step needs. A
+// game that runs on this long without reaching the step's state has gone
+// wrong, however loaded the machine: a loaded machine runs the same frames,
+// later.
+inline constexpr int kStepFrames = 7200;
+
 // "status N", "signal N", ... of a wait status.
 std::string DescribeExit(int status);
 
@@ -57,14 +66,25 @@ std::string DescribeExit(int status);
 // file `program`, read from its memory at the address the file's symbol
 // table gives. Empty when it cannot be read.
 std::optional<int32_t> ReadGameGlobal(const std::string& program, const ChildProcess& game, const GameGlobal& global);
-// Waits until `done` holds, polling; false when the game ended or `limit`
-// passed first.
-bool WaitForGame(ChildProcess& game, const std::function<bool()>& done, std::chrono::seconds limit);
+// Waits until `done` holds, polling, for as long as the game moves on: it
+// fails, saying why, when the game ended, ran no frame for kHangWatch (a
+// hang: its waits inside a frame and its boxes end long before) or ran
+// kStepFrames frames without `done`. A slow game is waited for however slow.
+testing::AssertionResult WaitForGame(const std::string& program, ChildProcess& game,
+                                     const std::function<bool()>& done);
 // Holds the key down until `done` holds, so that the game sees exactly one
 // press however slow its frames are, and returns once it has seen the
-// release; false as WaitForGame.
-bool HoldKeyUntil(XSession& session, const std::string& program, ChildProcess& game, unsigned long keysym,
-                  const std::function<bool()>& done, std::chrono::seconds limit);
+// release; fails as WaitForGame.
+testing::AssertionResult HoldKeyUntil(XSession& session, const std::string& program, ChildProcess& game,
+                                      unsigned long keysym, const std::function<bool()>& done);
+// One press of the key that the game sees: held until it has run a frame
+// begun after the press (or until `done` holds), released as HoldKeyUntil
+// releases.
+testing::AssertionResult PressKeyOnce(XSession& session, const std::string& program, ChildProcess& game,
+                                      unsigned long keysym, const std::function<bool()>& done);
+// From the start to the title's versus menu: the title reached, Z ends its
+// intro, the cursor goes down to versus and Z opens the menu, a press each.
+testing::AssertionResult ChooseVersusMenu(XSession& session, const std::string& program, ChildProcess& game);
 
 // One line of the game's frame trace (engine/core/frame_trace.h).
 struct TracedFrame {
@@ -112,49 +132,50 @@ protected:
 
     // Types space until screenshot `n` exists (a key typed within one slow
     // frame, or before the window is up, can go unseen); its path, or empty
-    // when the game ended or none came within `limit`.
-    std::string Screenshot(XSession& session, ChildProcess& game, int n, std::chrono::seconds limit);
+    // when the game ended or stopped moving on first (WaitForGame).
+    std::string Screenshot(XSession& session, ChildProcess& game, int n);
 
     // The value of one of the running game's int32_t globals, read from its
     // memory at the address its symbol table gives: what scene or menu it
     // is in, without the game reporting it. Empty when it cannot be read.
     std::optional<int32_t> ReadGlobal(const ChildProcess& game, const GameGlobal& global);
+    // Whether the global holds `value` now, for the waits.
+    std::function<bool()> Holds(ChildProcess& game, const GameGlobal& global, int32_t value);
 
-    // Waits until `done` holds, polling; false when the game ended or
-    // `limit` passed first.
-    bool WaitUntil(ChildProcess& game, const std::function<bool()>& done, std::chrono::seconds limit);
-    // Holds the key down until `done` holds, so that the game sees exactly
-    // one press however slow its frames are, and returns once it has seen
-    // the release; false as WaitUntil.
-    bool HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym, const std::function<bool()>& done,
-                   std::chrono::seconds limit);
+    // WaitForGame, HoldKeyUntil and PressKeyOnce of this suite's game.
+    testing::AssertionResult WaitUntil(ChildProcess& game, const std::function<bool()>& done);
+    testing::AssertionResult HoldUntil(XSession& session, ChildProcess& game, unsigned long keysym,
+                                       const std::function<bool()>& done);
+    testing::AssertionResult PressOnce(XSession& session, ChildProcess& game, unsigned long keysym,
+                                       const std::function<bool()>& done);
+    // Waits for the game's end, its wait status in *status; fails as
+    // WaitUntil when it runs on or hangs instead.
+    testing::AssertionResult WaitForEnd(ChildProcess& game, int* status);
 
     // The screen once the waiting game has presented its last picture again
     // twice after the screen changed (the second present begins only after
     // the first has ended, which began after the change); empty when the
     // wait ended first (a frame drawn sets the count back to 0).
-    std::optional<ScreenPicture> ShownAgain(ChildProcess& game, XScreen& screen, std::chrono::seconds limit);
+    std::optional<ScreenPicture> ShownAgain(ChildProcess& game, XScreen& screen);
     // While the game waits (its pictures presented again count up), another
     // program's window comes over the game's and goes: the game's last
     // picture is on the screen again.
-    void ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen, std::chrono::seconds limit);
+    void ExpectTheLastPictureBackAfterACover(ChildProcess& game, XScreen& screen);
 
     // Starts the game and takes it through the title's versus menu to its
     // network select screen, calling `sayConnect` (a peer's connect packet)
-    // until it has connected; null, the step that failed said, when it did
-    // not get there within `limit` a step.
-    std::unique_ptr<ChildProcess> StartConnected(XSession& session, const std::function<void()>& sayConnect,
-                                                 std::chrono::seconds limit);
+    // once a frame of the game's until it has connected; null, the step that
+    // failed said, when it did not get there.
+    std::unique_ptr<ChildProcess> StartConnected(XSession& session, const std::function<void()>& sayConnect);
 
-
-    // From the title's intro to the network item of the versus menu, a press
-    // a step; Z then enters the network select screen. False as WaitUntil.
-    bool ChooseNetworkPlay(XSession& session, ChildProcess& game, std::chrono::seconds limit);
+    // From the start to the network item of the title's versus menu, a press
+    // a step; Z then enters the network select screen.
+    testing::AssertionResult ChooseNetworkPlay(XSession& session, ChildProcess& game);
 
     // From the start to a battle of the versus menu's first match: Z ends
     // the intro, takes versus and decides each choice on the select screen
-    // until the versus screen, which runs out into the battle. False, saying
-    // which step was not reached, as WaitUntil.
+    // until the versus screen, which runs out into the battle. Fails saying
+    // which step was not reached.
     testing::AssertionResult ReachBattle(XSession& session, ChildProcess& game);
 
     // Holds escape down until the game ends; it must end with status 0.

@@ -55,11 +55,13 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::WaitForExit(std::chrono::milliseconds limit, int* status) {
     if (pid_ <= 0) return false;
     auto deadline = std::chrono::steady_clock::now() + limit;
-    do {
-        if (waitpid(pid_, status, WNOHANG) == pid_) return exited_ = true;
+    while (!exited_) {
+        exited_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+        if (exited_ || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    }
+    if (exited_) *status = status_;
+    return exited_;
 }
 
 struct XTestKeys::Library {

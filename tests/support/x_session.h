@@ -32,12 +32,14 @@ public:
 
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
-    // Waits up to `limit` for the end; true with the wait status once ended.
+    // Waits up to `limit` for the end; true with the wait status once ended,
+    // on every call from then on.
     bool WaitForExit(std::chrono::milliseconds limit, int* status);
 
 private:
     pid_t pid_ = -1;
     bool exited_ = false;
+    int status_ = 0;
 };
 
 // The few Xlib and XTest entry points a test types with.

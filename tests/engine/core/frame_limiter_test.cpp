@@ -44,7 +44,7 @@ TEST_F(FrameLimiterTest, ElapsedTimeSurvivesTheClockWrapping) {
     EXPECT_EQ(clock.sleeps, std::vector<uint32_t>{6});
 }
 
-TEST_F(FrameLimiterTest, StatisticsTurnOverOnceASecond) {
+TEST_F(FrameLimiterTest, StatisticsTurnOverOnceASecondAndTheFramesRunCountOn) {
     for (int fps : {60, 0}) {
         SetUp();
         SetFrameRate(fps);
@@ -65,6 +65,8 @@ TEST_F(FrameLimiterTest, StatisticsTurnOverOnceASecond) {
         EXPECT_EQ(presentedFrames, 0) << fps;
         EXPECT_EQ(primitiveCount, 0) << fps;
         EXPECT_EQ(lastSecondTime, clock.now) << fps;
+        // The count of frames run goes on through the turn-over.
+        EXPECT_EQ(frameTimingGlobals.framesRun, 3) << fps;
     }
 }
 

@@ -70,13 +70,13 @@ TEST_F(GameProgramTest, StartsShowsTheLogosSavesAScreenshotAndQuitsOnEscape) {
     ASSERT_EQ(session.fault(), "");
     auto game = StartGame(session);
     ASSERT_TRUE(game->started());
-    ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
+    ASSERT_NE(Screenshot(session, *game, 0), "") << test::ReadTextFile(File("game.txt"));
     // Later shots, until one shows the first logo uncovered by the opening
     // wipe: not one flat colour. A loaded machine runs the wipe slowly, so
     // the shots go on until then rather than for a fixed time.
     size_t colours = 0;
     for (int n = 1; n < 40 && colours < 2; ++n) {
-        const std::string later = Screenshot(session, *game, n, test::kHangWatch);
+        const std::string later = Screenshot(session, *game, n);
         ASSERT_NE(later, "") << "no screenshot " << n << ": " << test::ReadTextFile(File("game.txt"));
         colours = CountColours(later);
     }
@@ -110,35 +110,35 @@ TEST_F(GameProgramTest, EveryWayOfQuittingUnderAWindowManagerEndsWithStatusZero)
     test::XSession session(Folder(), true);
     ASSERT_EQ(session.fault(), "");
     test::XTestKeys& keys = session.keys();
-    constexpr auto kReach = test::kHangWatch;
     std::unique_ptr<test::ChildProcess> game;
-    const auto global = [&](const test::GameGlobal& read, int32_t value) {
-        return [&game, this, read, value] { return ReadGlobal(*game, read) == value; };
-    };
-    const auto scene = [&](int32_t value) { return global(test::kSceneNumber, value); };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(quitNames[static_cast<int>(c.quit)]) + " at the " +
                      stageNames[static_cast<int>(c.stage)]);
         game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_NE(Screenshot(session, *game, 0), "") << test::ReadTextFile(File("game.txt"));
         if (c.stage != Stage::Logos) {
             // Both logos run out on their own into the title's intro; a
             // screenshot there shows the game still takes keys.
-            ASSERT_TRUE(WaitUntil(*game, scene(SCENE_TITLE), kReach)) << "the title was not reached";
-            ASSERT_NE(Screenshot(session, *game, 1, kReach), "");
+            ASSERT_TRUE(WaitUntil(*game, Holds(*game, test::kSceneNumber, SCENE_TITLE))) << "the title was not reached";
+            ASSERT_NE(Screenshot(session, *game, 1), "");
         }
         if (c.stage == Stage::Battle) {
             ASSERT_TRUE(ReachBattle(session, *game));
-            ASSERT_NE(Screenshot(session, *game, 2, kReach), "");
+            ASSERT_NE(Screenshot(session, *game, 2), "");
         }
+        // Escape is held until the game has ended, so that a frame of the
+        // game sees it however slow the frames are; openbox takes its close
+        // key on the press.
         switch (c.quit) {
-        case Quit::Escape: keys.Type(test::XK_Escape); break;
+        case Quit::Escape: keys.Press(test::XK_Escape, true); break;
         case Quit::CloseBox: keys.Type({test::XK_Alt_L, test::XK_F4}); break;  // openbox's close
         case Quit::Terminate: kill(game->pid(), SIGTERM); break;
         }
         int status = 0;
-        ASSERT_TRUE(game->WaitForExit(kReach, &status)) << "the game did not end";
+        const testing::AssertionResult ended = WaitForEnd(*game, &status);
+        if (c.quit == Quit::Escape) keys.Press(test::XK_Escape, false);
+        ASSERT_TRUE(ended) << "the game did not end";
         const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
         EXPECT_EQ(errors.find("x error"), std::string::npos) << errors;
@@ -189,7 +189,7 @@ TEST_F(GameProgramTest, TheDisplayLostUnderABattleEndsTheGameWithStatusOne) {
     auto game = StartGame(session, WithExitMark(File("exit-mark")));
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(ReachBattle(session, *game)) << test::ReadTextFile(File("game.txt"));
-    ASSERT_TRUE(WaitUntil(*game, [&] { return ReadGlobal(*game, test::kBattleFrame) > 0; }, test::kHangWatch))
+    ASSERT_TRUE(WaitUntil(*game, [&] { return ReadGlobal(*game, test::kBattleFrame) > 0; }))
         << "the battle did not run";
     const size_t saidBefore = test::ReadTextFile(File("game.txt")).size();
     session.EndServer();
@@ -235,29 +235,19 @@ bool WaitForBox(test::XScreen& screen, test::ChildProcess& game, bool lit) {
 
 constexpr unsigned long XK_Return = 0xff0d;
 
-// Waits while the game runs until `done` holds; false when the game ended
-// first, or on a hang.
-bool WaitWhileTheGameRuns(test::ChildProcess& game, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
-    int status = 0;
-    while (!done()) {
-        if (game.WaitForExit(0ms, &status) || std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 // Whether the game's box (its caption is "Error") has the keyboard.
 bool BoxHasTheKeyboard(test::XScreen& screen) { return screen.HasFocus(screen.FindWindow("Error")); }
 
 // Closes the game's box with Return, as a player does once it has come up
 // and taken the keyboard: a key typed before the window manager gave the box
-// the focus goes to the game's window and is lost to the box. False when no
+// the focus goes to the game's window and is lost to the box. Fails when no
 // box took the focus, or it stood on.
-bool CloseBoxWithReturn(test::XSession& session, test::XScreen& screen, test::ChildProcess& game) {
-    if (!WaitWhileTheGameRuns(game, [&] { return BoxHasTheKeyboard(screen); })) return false;
+testing::AssertionResult CloseBoxWithReturn(test::XSession& session, test::XScreen& screen,
+                                            const std::string& program, test::ChildProcess& game) {
+    testing::AssertionResult focused = test::WaitForGame(program, game, [&] { return BoxHasTheKeyboard(screen); });
+    if (!focused) return focused << " (the box's focus)";
     session.keys().Type(XK_Return);
-    return WaitWhileTheGameRuns(game, [&] { return screen.FindWindow("Error") == 0; });
+    return test::WaitForGame(program, game, [&] { return screen.FindWindow("Error") == 0; });
 }
 
 // A second copy shows its box under a window manager (the screen with the
@@ -285,7 +275,7 @@ TEST_F(GameProgramTest, ASecondCopyShowsItsBoxUntilSigtermEndsItWithStatusZero) 
 
     kill(game->pid(), SIGTERM);
     int status = 0;
-    ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGTERM did not end the game showing its box";
+    ASSERT_TRUE(WaitForEnd(*game, &status)) << "SIGTERM did not end the game showing its box";
     EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
     EXPECT_NE(test::ReadTextFile(File("game.txt")).find("2重起動は出来ません"), std::string::npos);
     EXPECT_TRUE(WaitForBox(screen, *game, false)) << "the box outlived the game";
@@ -392,15 +382,15 @@ TEST_F(GameProgramTest, ADamagedDataFileIsNamedInABoxAndTheGameGoesOnOnceItIsClo
         if (terminate) {
             kill(game->pid(), SIGTERM);
             int status = 0;
-            ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGTERM did not end the game showing its box";
+            ASSERT_TRUE(WaitForEnd(*game, &status)) << "SIGTERM did not end the game showing its box";
             EXPECT_EQ(test::DescribeExit(status), "status 0") << test::ReadTextFile(File("game.txt"));
             EXPECT_TRUE(WaitForBox(screen, *game, false)) << "the box outlived the game";
             continue;
         }
         // The game takes keys again only once the box is closed.
-        ASSERT_TRUE(CloseBoxWithReturn(session, screen, *game)) << "the box did not close on Return";
-        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << "the game did not go on after the box: "
-                                                           << test::ReadTextFile(File("game.txt"));
+        ASSERT_TRUE(CloseBoxWithReturn(session, screen, File("game"), *game)) << "the box did not close on Return";
+        ASSERT_NE(Screenshot(session, *game, 0), "") << "the game did not go on after the box: "
+                                                << test::ReadTextFile(File("game.txt"));
         ExpectEscapeEndsTheGame(session, *game);
     }
 }
@@ -423,11 +413,13 @@ std::vector<pid_t> ProcessesBelow(pid_t game) {
 
 // Waits until the game's box has the keyboard, seen through a connection of
 // its own to `display`, closed again at once: Xlib ends a process whose
-// server goes, which a test may end next. False when the game ended first,
+// server goes, which a test may end next. Fails when the game ended first,
 // or on a hang.
-bool BoxTookTheKeyboard(const std::string& display, test::ChildProcess& game) {
+testing::AssertionResult BoxTookTheKeyboard(const std::string& display, const std::string& program,
+                                            test::ChildProcess& game) {
     test::XScreen screen;
-    return screen.Connect(display) && WaitWhileTheGameRuns(game, [&] { return BoxHasTheKeyboard(screen); });
+    if (!screen.Connect(display)) return testing::AssertionFailure() << "no connection to " << display;
+    return test::WaitForGame(program, game, [&] { return BoxHasTheKeyboard(screen); });
 }
 
 // The box stands in processes of the game's name (in ps and top), though
@@ -444,7 +436,7 @@ TEST_F(GameProgramTest, TheBoxBearsTheGamesNameAndKeepsTheKeyboardWhenTheGameIsA
         ASSERT_EQ(session.fault(), "");
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_TRUE(BoxTookTheKeyboard(session.display(), *game))
+        ASSERT_TRUE(BoxTookTheKeyboard(session.display(), File("game"), *game))
             << "no box took the keyboard: " << test::ReadTextFile(File("game.txt"));
         const std::vector<pid_t> boxes = ProcessesBelow(game->pid());
         EXPECT_FALSE(boxes.empty());
@@ -468,7 +460,7 @@ TEST_F(GameProgramTest, TheBoxBearsTheGamesNameAndKeepsTheKeyboardWhenTheGameIsA
             ADD_FAILURE() << "the game's window took the keyboard from its box";
             continue;
         }
-        ASSERT_TRUE(CloseBoxWithReturn(session, screen, *game)) << "the box did not close on Return";
+        ASSERT_TRUE(CloseBoxWithReturn(session, screen, File("game"), *game)) << "the box did not close on Return";
         ExpectEscapeEndsTheGame(session, *game);
     }
 }
@@ -483,7 +475,7 @@ TEST_F(GameProgramTest, TheDisplayLostWhileTheBoxStandsEndsTheGameWithItsOneLine
     ASSERT_EQ(session.fault(), "");
     auto game = StartGame(session, WithExitMark(File("exit-mark")));
     ASSERT_TRUE(game->started());
-    ASSERT_TRUE(BoxTookTheKeyboard(session.display(), *game))
+    ASSERT_TRUE(BoxTookTheKeyboard(session.display(), File("game"), *game))
         << "no box took the keyboard: " << test::ReadTextFile(File("game.txt"));
     const std::vector<pid_t> boxes = ProcessesBelow(game->pid());
     const size_t saidBefore = test::ReadTextFile(File("game.txt")).size();
@@ -506,12 +498,12 @@ TEST_F(GameProgramTest, AWindowDestroyedByAnotherClientEndsTheGameWithStatusZero
         ASSERT_TRUE(screen.Connect(session.display()));
         auto game = StartGame(session);
         ASSERT_TRUE(game->started());
-        ASSERT_NE(Screenshot(session, *game, 0, test::kHangWatch), "") << test::ReadTextFile(File("game.txt"));
+        ASSERT_NE(Screenshot(session, *game, 0), "") << test::ReadTextFile(File("game.txt"));
         const unsigned long window = screen.FindWindow("Tobrazel");
         ASSERT_NE(window, 0u);
         screen.Destroy(window);
         int status = 0;
-        ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "the game ran on without its window: "
+        ASSERT_TRUE(WaitForEnd(*game, &status)) << "the game ran on without its window: "
                                                      << test::ReadTextFile(File("game.txt")).substr(0, 2000);
         const std::string errors = Lowercase(test::ReadTextFile(File("game.txt")));
         EXPECT_EQ(test::DescribeExit(status), "status 0") << errors;
@@ -621,22 +613,21 @@ TEST_F(GameProgramTest, AWindowUncoveredWhileTheGameWaitsForItsPeerShowsItsLastP
     if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
     NetworkStage stage(Folder());
     ASSERT_EQ(stage.fault(), "");
-    constexpr auto kReach = 120s;
-    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); });
     ASSERT_TRUE(game);
     // The peer says no word: the game waits, its last picture on the screen.
-    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen);
     if (HasFatalFailure()) return;
     const test::ScreenPicture last = stage.screen.Capture();
     const unsigned long window = stage.screen.FindWindow("Tobrazel");
     ASSERT_NE(window, 0u);
     stage.screen.Minimise(window);
-    ASSERT_TRUE(WaitUntil(*game, [&] { return test::DifferingPixels(last, stage.screen.Capture()) != 0; }, kReach))
+    ASSERT_TRUE(WaitUntil(*game, [&] { return test::DifferingPixels(last, stage.screen.Capture()) != 0; }))
         << "the window was not minimised";
     stage.screen.Restore(window);
-    ASSERT_TRUE(WaitUntil(*game, [&] { return LitPixels(stage.screen.Capture()) != 0; }, kReach))
+    ASSERT_TRUE(WaitUntil(*game, [&] { return LitPixels(stage.screen.Capture()) != 0; }))
         << "the window was not restored";
-    const std::optional<test::ScreenPicture> shown = ShownAgain(*game, stage.screen, kReach);
+    const std::optional<test::ScreenPicture> shown = ShownAgain(*game, stage.screen);
     ASSERT_TRUE(shown) << "the wait ended before the pictures were taken";
     EXPECT_EQ(test::DifferingPixels(last, *shown), 0u) << "after a minimise and restore";
 
@@ -654,9 +645,8 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
     if (!test::XSession::Available(true)) GTEST_SKIP() << "Xvfb, the XTest library or openbox is missing";
     NetworkStage stage(Folder());
     ASSERT_EQ(stage.fault(), "");
-    constexpr auto kReach = 120s;
     const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
-    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); });
     ASSERT_TRUE(game);
 
     const auto read = [&](const test::GameGlobal& global) { return ReadGlobal(*game, global).value_or(-1); };
@@ -677,10 +667,14 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
         stage.peer.Send(kSelectWord, word);
         return true;
     };
+    // A peer given up (its word lost) ends each wait: the match cannot go on.
+    const auto givenUp = [&] { return (read(test::kNetConnected) & 0xFF) == 0; };
     stage.session.keys().Press(test::XK_z, true);
-    const bool hereDecided = WaitUntil(*game, [&] { answerPeriod(0); return decided(0); }, kReach);
+    const testing::AssertionResult hereDecided =
+        WaitUntil(*game, [&] { answerPeriod(0); return decided(0) || givenUp(); });
     stage.session.keys().Press(test::XK_z, false);
     ASSERT_TRUE(hereDecided) << said();
+    ASSERT_FALSE(givenUp()) << "the peer was given up on the select screen";
     // The peer decides its character, then the stage: Z pressed in every
     // other period.
     bool press = false;
@@ -689,24 +683,24 @@ TEST_F(GameProgramTest, TheBattlesStartAndItsFirstWaitKeepTheLastPictureUnderAWi
         *game,
         [&] {
             if (answerPeriod(press ? 0 : INPUT_Z)) press = !press;
-            return !sceneIs(SCENE_SELECT);
-        },
-        kReach))
+            return !sceneIs(SCENE_SELECT) || givenUp();
+        }))
         << said();
+    ASSERT_FALSE(givenUp()) << "the peer was given up on the select screen";
 
     // The battle's start waits for the peer's start packet.
-    ASSERT_TRUE(WaitUntil(*game, [&] { return sceneIs(SCENE_BATTLE); }, kReach)) << said();
+    ASSERT_TRUE(WaitUntil(*game, [&] { return sceneIs(SCENE_BATTLE); })) << said();
     ASSERT_EQ(read(test::kNetConnected) & 0xFF, 1) << "the peer was given up before the battle; pictures again "
                                                    << read(test::kPicturesAgain);
-    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen);
     if (HasFatalFailure()) return;
     const test::GameGlobal battleFrame = test::FieldOf("battleGlobals", battleGlobals, battleGlobals.battleFrame);
     EXPECT_EQ(read(battleFrame), 0) << "the battle began before its start packet";
 
     // The battle waits for the peer's first word.
     stage.peer.Send(kStart);
-    ASSERT_TRUE(WaitUntil(*game, [&] { return read(battleFrame) >= 1; }, kReach)) << said();
-    ExpectTheLastPictureBackAfterACover(*game, stage.screen, kReach);
+    ASSERT_TRUE(WaitUntil(*game, [&] { return read(battleFrame) >= 1; })) << said();
+    ExpectTheLastPictureBackAfterACover(*game, stage.screen);
     if (HasFatalFailure()) return;
     EXPECT_EQ(read(battleFrame), 1) << "the battle went on without the peer's word";
 
@@ -727,11 +721,10 @@ TEST_F(GameProgramTest, ADataFileFoundDamagedInANetworkMatchIsSaidAtOnceAndBoxed
     const CutDataFile damaged(Folder(), "bgm.dat");
     NetworkStage stage(Folder());
     ASSERT_EQ(stage.fault(), "");
-    constexpr auto kReach = 120s;
     const auto said = [&] { return test::ReadTextFile(File("game.txt")); };
-    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); }, kReach);
+    const auto game = StartConnected(stage.session, [&] { stage.peer.Send(kConnect); });
     ASSERT_TRUE(game);
-    ASSERT_TRUE(WaitUntil(*game, [&] { return said().find("bgm.dat is damaged: ") != std::string::npos; }, kReach))
+    ASSERT_TRUE(WaitUntil(*game, [&] { return said().find("bgm.dat is damaged: ") != std::string::npos; }))
         << said();
     // The wait for the silent peer's word ends in "disconnected"; a frame
     // drawn after it (no picture presented again since) came through the
@@ -741,20 +734,19 @@ TEST_F(GameProgramTest, ADataFileFoundDamagedInANetworkMatchIsSaidAtOnceAndBoxed
         [&] {
             return (ReadGlobal(*game, test::kNetConnected).value_or(1) & 0xFF) == 0 &&
                    ReadGlobal(*game, test::kPicturesAgain) == 0;
-        },
-        kReach))
+        }))
         << "the game did not draw on: " << said();
     EXPECT_EQ(stage.screen.FindWindow("Error"), 0u) << "a box held the network match";
 
     // Back on the title menu (X leaves the select screen), the box.
     stage.session.keys().Press(XK_x, true);
-    const bool onTitle = WaitUntil(*game, [&] { return ReadGlobal(*game, test::kSceneNumber) == SCENE_TITLE; }, kReach);
+    const testing::AssertionResult onTitle = WaitUntil(*game, Holds(*game, test::kSceneNumber, SCENE_TITLE));
     stage.session.keys().Press(XK_x, false);
     ASSERT_TRUE(onTitle) << said();
-    ASSERT_TRUE(WaitUntil(*game, [&] { return stage.screen.FindWindow("Error") != 0; }, kReach))
+    ASSERT_TRUE(WaitUntil(*game, [&] { return stage.screen.FindWindow("Error") != 0; }))
         << "no box came: " << said();
-    ASSERT_TRUE(CloseBoxWithReturn(stage.session, stage.screen, *game)) << "the box did not close on Return";
-    ASSERT_NE(Screenshot(stage.session, *game, 0, kReach), "") << "the game did not go on after the box: " << said();
+    ASSERT_TRUE(CloseBoxWithReturn(stage.session, stage.screen, File("game"), *game)) << "the box did not close on Return";
+    ASSERT_NE(Screenshot(stage.session, *game, 0), "") << "the game did not go on after the box: " << said();
     ExpectEscapeEndsTheGame(stage.session, *game);
 }
 
@@ -779,7 +771,7 @@ TEST_F(GameProgramTest, TheFrameTraceHoldsEveryFrameFromTheVersusScreenIntoTheBa
     ASSERT_TRUE(game->started());
     ASSERT_EQ(test::PlayIntoVersus(session, File("game"), *game, 8), "") << test::ReadTextFile(File("game.txt"));
     ASSERT_TRUE(WaitUntil(
-        *game, [&] { return test::SceneTimeUs(test::ReadFrameTrace(trace), SCENE_BATTLE) >= 2'000'000; }, 120s))
+        *game, [&] { return test::SceneTimeUs(test::ReadFrameTrace(trace), SCENE_BATTLE) >= 2'000'000; }))
         << "no two seconds of battle in the trace";
     ExpectEscapeEndsTheGame(session, *game);
     std::filesystem::remove(File("system.dat"));
@@ -845,14 +837,13 @@ TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsL
             [&] {
                 return said().find("gf/system.dat is damaged: ") != std::string::npos &&
                        !test::ChildrenOf(game->pid()).empty();
-            },
-            test::kHangWatch))
+            }))
             << "no box came: " << said();
         EXPECT_FALSE(FirstCopyLock(Folder()).held()) << "the game holds its lock";
         boxes = test::ChildrenOf(game->pid());
         kill(game->pid(), SIGKILL);
         int status = 0;
-        ASSERT_TRUE(game->WaitForExit(test::kHangWatch, &status)) << "SIGKILL did not end the game";
+        ASSERT_TRUE(WaitForEnd(*game, &status)) << "SIGKILL did not end the game";
     }
     for (const pid_t box : boxes) {
         const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
@@ -863,9 +854,9 @@ TEST_F(GameProgramTest, AGameKilledWhileItsBoxStandsTakesTheBoxAlongAndFreesItsL
 
     auto again = StartGame(session);
     ASSERT_TRUE(again->started());
-    ASSERT_TRUE(ChooseNetworkPlay(session, *again, test::kHangWatch))
+    ASSERT_TRUE(ChooseNetworkPlay(session, *again))
         << "the new game did not reach network play: " << test::ReadTextFile(File("game.txt"));
-    ASSERT_TRUE(HoldUntil(session, *again, test::XK_z, [&] { return UdpPortTaken(port); }, test::kHangWatch))
+    ASSERT_TRUE(HoldUntil(session, *again, test::XK_z, [&] { return UdpPortTaken(port); }))
         << "the new game did not bind its port: " << test::ReadTextFile(File("game.txt"));
     ExpectEscapeEndsTheGame(session, *again);
 }

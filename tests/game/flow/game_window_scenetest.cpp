@@ -133,9 +133,9 @@ protected:
     // picture, or empty with the last fault in *fault.
     std::vector<uint32_t> ShownPicture(std::string* fault) {
         for (int tries = 0; tries < 40; ++tries) {
-            const std::string before = Screenshot(*session_, *game_, next_++, test::kHangWatch);
+            const std::string before = Screenshot(*session_, *game_, next_++);
             const test::ScreenPicture shown = screen_->Capture();
-            const std::string after = Screenshot(*session_, *game_, next_++, test::kHangWatch);
+            const std::string after = Screenshot(*session_, *game_, next_++);
             if (before.empty() || after.empty()) {
                 *fault = "no screenshot: " + test::ReadTextFile(File("game.txt"));
                 return {};
@@ -186,7 +186,7 @@ TEST_F(GameWindowTest, AMinimisedFullScreenGameRestoredAfterThreeSecondsIsStillR
     ASSERT_NE(window, 0u);
     screen_->Minimise(window);
     const auto gone = [&] { return Flat(screen_->Capture().pixels); };
-    ASSERT_TRUE(WaitUntil(*game_, gone, test::kHangWatch)) << "the window was not minimised";
+    ASSERT_TRUE(WaitUntil(*game_, gone)) << "the window was not minimised";
     std::this_thread::sleep_for(3s);
     int status = 0;
     ASSERT_FALSE(game_->WaitForExit(0ms, &status)) << "minimised, the game ended: " << test::DescribeExit(status)

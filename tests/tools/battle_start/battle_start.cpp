@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
                              "XDG_RUNTIME_DIR=" + folder.path().string(), "AERIAL_FRAME_TRACE=" + trace},
                             folder.file("game.txt"));
     const std::string fault = test::PlayIntoVersus(session, program, game, stage);
-    const bool traced = fault.empty() && test::WaitForGame(game, [&] {
+    const bool traced = fault.empty() && test::WaitForGame(program, game, [&] {
         return test::SceneTimeUs(test::ReadFrameTrace(trace), SCENE_BATTLE) >= 4'000'000;
-    }, 120s);
+    });
     if (!traced) {
         std::fprintf(stderr, "battle_start: %s\n%s", fault.empty() ? "no battle in the trace" : fault.c_str(),
                      test::ReadTextFile(folder.file("game.txt")).c_str());

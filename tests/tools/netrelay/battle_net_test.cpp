@@ -177,16 +177,22 @@ TEST(ProgressWatch, GivesUpAChildThatStopsWritingWhetherItWaitsOrSpinsButNotASlo
     } cases[] = {
         {"waiting", {"/bin/sleep", "600"}, -1},
         {"spinning", {"/bin/bash", "-c", "echo started; while :; do :; done"}, -1},
-        {"writing slowly", {"/bin/bash", "-c", "for i in 1 2 3 4 5 6 7 8; do echo $i; sleep 1; done"}, 0},
+        // It tells how long it ran by its own clock.
+        {"writing slowly", {"/bin/bash", "-c", "for i in 1 2 3 4 5 6 7 8; do echo $i; sleep 1; done; echo ran $SECONDS"},
+         0},
     };
+    constexpr int kLimitSeconds = 3;
     for (const auto& c : cases) {
         const std::string output = dir.file(std::string(c.name) + ".txt");
         const Child child = Spawn(c.args, output);
-        ProgressWatch watch({output}, std::chrono::seconds(3));
-        const auto start = std::chrono::steady_clock::now();
+        ProgressWatch watch({output}, std::chrono::seconds(kLimitSeconds));
         EXPECT_EQ(Wait(child, watch), c.status) << c.name;
         if (c.status == 0) {
-            EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << "longer than the limit";
+            const std::string said = ReadText(output);
+            int ran = -1;
+            const size_t at = said.rfind("ran ");
+            if (at != std::string::npos) std::sscanf(said.c_str() + at, "ran %d", &ran);
+            EXPECT_GT(ran, 2 * kLimitSeconds) << "it outlived the limit: " << said;
         }
     }
 }

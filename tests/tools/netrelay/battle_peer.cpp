@@ -21,9 +21,11 @@
 // its menu to the title, and a side back at the title ("back at the title")
 // choose network play once more, whose match it then plays. A network
 // battle's start prints "start handshake" and, once it is over, "handshake
-// ended after MS ms connected 0|1", and a select screen that takes up the
-// peer's restart (it opens anew with a tag of its own) "side S took up the
-// peer's restart and opened anew". These lines go to standard error.
+// ended after MS ms connected 0|1 waited W ms" (MS on the program's clock, W
+// the part of it that the game's socket waits took, by their own
+// reckoning), and a select screen that takes up the peer's restart (it opens
+// anew with a tag of its own) "side S took up the peer's restart and opened
+// anew". These lines go to standard error.
 //
 // With --match it plays one side of a match of the select harness
 // (select_harness): a SelectPlayer of the match's seed at this machine's keys,
@@ -67,6 +69,7 @@
 #include "game/screens/select_screen.h"
 #include "platform/paths.h"
 #include "platform/safe_file.h"
+#include "platform/system.h"
 #include "tests/support/battle_hash.h"
 #include "tests/support/battle_run.h"
 #include "tests/tools/netrelay/select_player.h"
@@ -309,6 +312,11 @@ int64_t SteadyMs() {
 // afterwards side by side with the other side's; null: none kept.
 FILE* packetTrace = nullptr;
 
+// The time the game's socket waits have taken, each by its own reckoning
+// (what the wait says is left of its time): the time the game counts as
+// waited for its peer, less that of its message pumps.
+uint64_t socketWaitMs = 0;
+
 void TracePacket(const char* way, const void* data, int length) {
     if (!packetTrace || length < 0) return;
     std::fprintf(packetTrace, "%lld %s", static_cast<long long>(SteadyMs()), way);
@@ -336,7 +344,12 @@ public:
         TracePacket("read", buffer, std::min(length, static_cast<int>(size)));
         return length;
     }
-    platform::SocketWait WaitReadable(uint32_t* remainingMs) override { return inner_->WaitReadable(remainingMs); }
+    platform::SocketWait WaitReadable(uint32_t* remainingMs) override {
+        const uint32_t before = *remainingMs;
+        const platform::SocketWait result = inner_->WaitReadable(remainingMs);
+        socketWaitMs += before - std::min(before, *remainingMs);
+        return result;
+    }
 
 private:
     std::unique_ptr<platform::UdpSocket> inner_;
@@ -479,7 +492,8 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         }
         // The battle's first frame runs its start handshake.
         const bool handshake = inBattle && sceneInitPending && netConnected;
-        const int64_t handshakeStart = SteadyMs();
+        const uint32_t handshakeStart = platform::TimeGetTime();
+        const uint64_t waitedBefore = socketWaitMs;
         if (handshake) std::fprintf(stderr, "start handshake\n");
         // Each change of scene, select state or connection goes to stderr: a
         // match that stalls shows there where each side stopped.
@@ -496,8 +510,9 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         run.scene().device()->ClearCalls();
         trail.Note();
         if (handshake) {
-            std::fprintf(stderr, "handshake ended after %lld ms connected %d\n",
-                         static_cast<long long>(SteadyMs() - handshakeStart), netConnected);
+            std::fprintf(stderr, "handshake ended after %u ms connected %d waited %llu ms\n",
+                         platform::TimeGetTime() - handshakeStart, netConnected,
+                         static_cast<unsigned long long>(socketWaitMs - waitedBefore));
         }
         if (sceneNumber != sceneBefore || selectScreen.state != stateBefore || netConnected != connectedBefore) {
             std::fprintf(stderr, "side %d frame %d scene %d->%d state %d->%d connected %d->%d counter %d period %u\n", side, frames,

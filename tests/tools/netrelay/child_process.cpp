@@ -78,25 +78,6 @@ int Terminate(Child& child, std::chrono::steady_clock::time_point deadline) {
     return status;
 }
 
-ProgressWatch::ProgressWatch(std::vector<std::string> files, std::chrono::seconds limit)
-    : files_(std::move(files)),
-      sizes_(files_.size(), 0),
-      limit_(limit),
-      lastGrowth_(std::chrono::steady_clock::now()) {}
-
-bool ProgressWatch::Stuck() {
-    const auto now = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < files_.size(); ++i) {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(files_[i], error);
-        if (!error && size != sizes_[i]) {
-            sizes_[i] = size;
-            lastGrowth_ = now;
-        }
-    }
-    return now - lastGrowth_ > limit_;
-}
-
 int Wait(const Child& child, ProgressWatch& watch) {
     return WaitUnless(child, [&watch] { return watch.Stuck(); });
 }

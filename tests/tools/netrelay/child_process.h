@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include "tests/support/progress_watch.h"
+
 struct Child {
     pid_t pid = -1;  // -1 when it could not be started
     std::string output;
@@ -42,20 +44,10 @@ constexpr std::chrono::seconds kNoProgressLimit{120};
 // Tells a slow run of some children from a stuck one by what they write: the
 // battle peers write a line whenever they move on (a battle frame, a select
 // period, a change of screen or connection) and nothing while they do not.
-// Stuck once none of the watched files grew for `limit`: a child that waits
-// without end and one that spins without moving on (a livelock, which keeps
-// its processor busy) both stop writing, while one that is merely slow on a
-// loaded machine keeps writing, however late.
-class ProgressWatch {
+class ProgressWatch : public test::ProgressWatch {
 public:
-    explicit ProgressWatch(std::vector<std::string> files, std::chrono::seconds limit = kNoProgressLimit);
-    bool Stuck();
-
-private:
-    std::vector<std::string> files_;
-    std::vector<std::uintmax_t> sizes_;
-    std::chrono::seconds limit_;
-    std::chrono::steady_clock::time_point lastGrowth_;
+    explicit ProgressWatch(std::vector<std::string> files, std::chrono::seconds limit = kNoProgressLimit)
+        : test::ProgressWatch(test::FileSizes(std::move(files)), limit) {}
 };
 
 // The child's exit status, or -1 when it had to be killed once `watch`

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/net/net_exchange_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/netrelay/child_process.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The start handshake's limit of silence, as the game has it.
-constexpr auto kHandshakeSilence = std::chrono::milliseconds(11000);
 // A generous deadline for the relay's end: the machine may be loaded.
 constexpr auto kRelayEndDeadline = std::chrono::seconds(90);
 
@@ -102,14 +101,37 @@ bool WaitForLine(const Peer& peer, const std::string& line) {
     return true;
 }
 
-// How long side 0's start handshake lasted, from its line "handshake ended
-// after MS ms connected 0|1"; `connected` gets the number after it.
-std::chrono::milliseconds HandshakeTime(const std::string& output, int* connected) {
+// Side 0's start handshake, from its line "handshake ended after MS ms
+// connected 0|1 waited W ms": how long it lasted on the game's clock, the
+// part of it that its socket waits took, and whether it ended connected.
+struct Handshake {
+    long long ms = -1, waitedMs = -1;
+    int connected = -1;
+};
+
+Handshake ReadHandshake(const std::string& output) {
+    Handshake handshake;
     const size_t at = output.find("handshake ended after ");
-    long long ms = -1;
-    *connected = -1;
-    if (at != std::string::npos) std::sscanf(output.c_str() + at, "handshake ended after %lld ms connected %d", &ms, connected);
-    return std::chrono::milliseconds(ms);
+    if (at != std::string::npos) {
+        std::sscanf(output.c_str() + at, "handshake ended after %lld ms connected %d waited %lld ms", &handshake.ms,
+                    &handshake.connected, &handshake.waitedMs);
+    }
+    return handshake;
+}
+
+// The handshake gave the peer up on the silence, judged by the game's own
+// reckoning, whatever the load: it lasted the whole silence (the silence it
+// counts is time that passed within it), and it ended at its first read past
+// the silence: its socket waits, a part of the silence it counted, are
+// within one read's slice of it (a slow machine lengthens the handshake, not
+// its waits).
+void ExpectGivenUpOnTheSilence(const Handshake& handshake, const char* why) {
+    constexpr long long kSilenceMs = NET_HANDSHAKE_SILENCE_MS, kReadMs = NET_HANDSHAKE_PAUSE_MS;
+    std::printf("the handshake: %lld ms, %lld ms of them in socket waits\n", handshake.ms, handshake.waitedMs);
+    EXPECT_GE(handshake.ms, kSilenceMs) << why;
+    EXPECT_GE(handshake.waitedMs, 0) << "no handshake line";
+    EXPECT_LT(handshake.waitedMs, kSilenceMs + kReadMs) << "it waited on past the silence";
+    EXPECT_EQ(handshake.connected, 0);
 }
 
 // Both sides play the fresh match to the battle's end, frame by frame the
@@ -176,8 +198,7 @@ TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersSelectScreenIsTakenUpAndAFreshM
 }
 
 // Both decide the match; side 1 is killed on its versus screen. Side 0 gives
-// it up in its start handshake after the handshake's silence (with a
-// generous margin for a loaded machine), starts its battle disconnected and
+// it up in its start handshake after the handshake's silence, starts its battle disconnected and
 // leaves it by its menu (T) for the title; there it chooses network play
 // again, and a new game of side 1 plays a fresh match with it.
 TEST_F(PeerLoss, AGameKilledAfterBothDecidedIsGivenUpInTheStartHandshakeAndAFreshMatchPlays) {
@@ -185,11 +206,7 @@ TEST_F(PeerLoss, AGameKilledAfterBothDecidedIsGivenUpInTheStartHandshakeAndAFres
     Peer& a = *a_;
     Stop(first_->process);
     ASSERT_TRUE(WaitForLine(a, "back at the title")) << ReadText(a.log);
-    int connected = -1;
-    const std::chrono::milliseconds handshake = HandshakeTime(ReadText(a.log), &connected);
-    EXPECT_GE(handshake, kHandshakeSilence);
-    EXPECT_LT(handshake, kHandshakeSilence + std::chrono::seconds(30));
-    EXPECT_EQ(connected, 0);
+    ExpectGivenUpOnTheSilence(ReadHandshake(ReadText(a.log)), "given up before the silence");
     Peer& again = rig.Start("b_again", 1, {});
     ExpectTheSameFreshMatch(rig, a, again);
 }
@@ -207,11 +224,7 @@ TEST_F(PeerLoss, AGameStartedAgainDuringTheOthersStartHandshakeIsGivenUpThereAnd
     Stop(first_->process);
     Peer& again = rig.Start("b_again", 1, {});
     ASSERT_TRUE(WaitForLine(a, "back at the title")) << ReadText(a.log);
-    int connected = -1;
-    const std::chrono::milliseconds handshake = HandshakeTime(ReadText(a.log), &connected);
-    EXPECT_GE(handshake, kHandshakeSilence) << "the new game's connect packets did not end it";
-    EXPECT_LT(handshake, kHandshakeSilence + std::chrono::seconds(30));
-    EXPECT_EQ(connected, 0);
+    ExpectGivenUpOnTheSilence(ReadHandshake(ReadText(a.log)), "the new game's connect packets ended it");
     ExpectTheSameFreshMatch(rig, a, again);
 }
 
