@@ -132,7 +132,8 @@ struct Hits {
     // The plain peer's select-screen datagrams (its words and requests) sent
     // to a screen of this game's, and how many of them the line lost: this
     // side holds its first word until one comes, so losing them all parts
-    // the two.
+    // the two (its first word and at least the request it sends once its
+    // wait runs out: that request alone would release the held word).
     int plainSelectSent = 0, plainSelectLost = 0;
     // Facing a plain peer, a stray of this game's dialect connected or
     // restarted this side: the plain peer can neither tell this side's runs

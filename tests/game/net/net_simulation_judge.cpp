@@ -231,7 +231,10 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     // taken for a restart or a peer, part the two, never into two connected
     // battles.
     if (hits.plainConnectLost && bothDown) return Excused("the connected plain peer's connect packets all lost");
-    const bool plainSilenced = hits.plainSelectSent > 0 && hits.plainSelectLost == hits.plainSelectSent;
+    // Its first word lost alone parts nothing: once its wait runs out it
+    // asks, and that request releases this side's held word. Silenced, it
+    // has lost a request too.
+    const bool plainSilenced = hits.plainSelectSent > 1 && hits.plainSelectLost == hits.plainSelectSent;
     if (plainSilenced && bothDown) return Excused("the plain peer's select words and requests all lost");
     if (hits.gameStrayFacingPlain && bothDown) return Excused("a stray of this game's dialect facing a plain peer");
     // A restart that the other machine could not take up: it had decided its
