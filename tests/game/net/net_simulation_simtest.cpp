@@ -212,13 +212,24 @@ void Print(const std::string& name, const Tally& tally) {
     }
 }
 
-TEST(NetSimulation, TwoCopiesOfThisGameAgreeUnderEveryFault) {
+// Schedules per test: enough that a fault of one schedule in ten thousand
+// shows in most runs of the suite.
+constexpr int kSchedulesPerTest = 8000;
+
+// Two copies of this game, in four parts of distinct seeds, so that they run
+// side by side.
+class NetSimulation : public testing::TestWithParam<int> {};
+
+TEST_P(NetSimulation, TwoCopiesOfThisGameAgreeUnderEveryFault) {
+    const uint32_t part = static_cast<uint32_t>(GetParam());
     Tally tally;
     if (!tracing) testing::internal::CaptureStderr();  // the silent-peer hints of lost connect steps
-    RunSchedules("game-game", false, 0, 8000, 1000, tally);
+    RunSchedules("game-game", false, 0, kSchedulesPerTest, 1000 + part * kSchedulesPerTest, tally);
     if (!tracing) testing::internal::GetCapturedStderr();
-    Print("game-game", tally);
+    Print("game-game, part " + std::to_string(part), tally);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, NetSimulation, testing::Range(0, 4));
 
 // Each copy rule of the plain peer's commands, a test each, so they run side by side.
 class PlainPeerSimulation : public testing::TestWithParam<int> {};
@@ -228,7 +239,7 @@ TEST_P(PlainPeerSimulation, PlaysTheSameMatch) {
     const int rule = GetParam();
     Tally tally;
     if (!tracing) testing::internal::CaptureStderr();
-    RunSchedules(rules[rule], true, rule, 2000, 50000 + 10000 * static_cast<uint32_t>(rule), tally);
+    RunSchedules(rules[rule], true, rule, kSchedulesPerTest, 50000 + 10000 * static_cast<uint32_t>(rule), tally);
     if (!tracing) testing::internal::GetCapturedStderr();
     Print(std::string("game-plain, ") + rules[rule], tally);
 }
