@@ -13,9 +13,10 @@
 // versus screen, the network battle and the same outputs follow. Options
 // after its arguments:
 // --paced runs every frame at the game's 60 a second (else only the frames
-// spent connecting take a frame's time); --paced-exchange runs the select
-// screen's frames at that pace once connected, the first of them at once, as
-// after a connect frame that ran long (the battle as without --paced);
+// spent connecting take a frame's time); --paced-select runs the select
+// screen's frames at that pace, --paced-exchange those once connected, the
+// first of them at once, as after a connect frame that ran long (the versus
+// screen and the battle of both as without --paced);
 // --hold-at-connect left|right|z holds that key from the start until the
 // first select word has gone; --slow-fade-in MS holds the select screen's
 // fade-in, its socket open and nothing read, for MS ms, as a machine busy
@@ -402,6 +403,7 @@ void EnterNetworkSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slow
 // What a --select side does besides its keys, from its options.
 struct SelectRun {
     bool paced = false;
+    bool pacedSelect = false;
     bool pacedExchange = false;
     int freezeScene = -1;  // SCENE_SELECT or SCENE_VERSUS: stops there
     bool rejoin = false;
@@ -415,6 +417,8 @@ bool ParseSelectRun(int argc, char** argv, SelectRun* options) {
         const std::string name = argv[i];
         if (name == "--paced") {
             options->paced = true;
+        } else if (name == "--paced-select") {
+            options->pacedSelect = true;
         } else if (name == "--paced-exchange") {
             options->pacedExchange = true;
         } else if (name == "--rejoin") {
@@ -516,7 +520,10 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
             hashes.clear();
             peerLost = false;
         }
-        if (options.paced || (options.pacedExchange && sceneNumber == SCENE_SELECT && netConnected)) {
+        const bool onSelect = sceneNumber == SCENE_SELECT;
+        const bool paced =
+            options.paced || (onSelect && (options.pacedSelect || (options.pacedExchange && netConnected)));
+        if (paced) {
             // The game's frame limiter: 60 frames a second, none made up for.
             std::this_thread::sleep_until(nextFrame);
             nextFrame = std::max(nextFrame + kFrameTime, std::chrono::steady_clock::now());
@@ -532,7 +539,7 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
                                 : static_cast<InputWord>((thinking ? 0 : SelectScreenWord(side)) | held));
         // Frames cost no time here: while connecting they take a frame's time,
         // as on screen, so that a peer that starts late is still looked for.
-        if (!options.paced && sceneNumber == SCENE_SELECT && !netConnected) {
+        if (!paced && onSelect && !netConnected) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         // The battle's first frame runs its start handshake.
@@ -701,7 +708,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: battle_peer SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE  (PORT 0: any)\n"
                      "       battle_peer --select SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE\n"
-                     "                   [--paced] [--paced-exchange] [--freeze-at select|versus] [--rejoin]\n"
+                     "                   [--paced | --paced-select | --paced-exchange] [--freeze-at select|versus] [--rejoin]\n"
                      "                   [--hold-at-connect left|right|z] [--slow-fade-in MS] [--think-frames N]\n"
                      "                   [--trace FILE]\n"
                      "       battle_peer --match SIDE PORT PEER_PORT SLOW_LINE SEED START_MS HASH_FILE [--trace FILE]\n"

@@ -263,13 +263,13 @@ const PlainConnect kPlainConnects[] = {
      0},
     // The game's screen fades in for 8 s with its socket open, the peer's
     // connect packets waiting there, more than the socket holds: the kernel
-    // drops the newest. The game connects on that queue, every frame of it
-    // at the game's pace (its first word a frame after its connect packet,
-    // which it cannot overtake), while the peer's connect packets and first
-    // word come on.
+    // drops the newest. The game connects on that queue, every frame of its
+    // screen at the game's pace (its first word a frame after its connect
+    // packet, which it cannot overtake), while the peer's connect packets and
+    // first word come on.
     {"Queued",
      {.line = kDelayingLine, .relayFaults = {},
-      .gameOptions = {"--hold-at-connect", "left", "--slow-fade-in", "8000", "--paced"},
+      .gameOptions = {"--hold-at-connect", "left", "--slow-fade-in", "8000", "--paced-select"},
       .secondAfter = "fading in with the socket open", .gamePortKnown = true},
      6000},
 };
