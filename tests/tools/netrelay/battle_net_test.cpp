@@ -8,11 +8,14 @@
 // recorded battle again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,12 +72,13 @@ Match StartDirectMatch(const test::TempDir& dir) {
 // silence only ends a relay whose test was lost, since both peers may be
 // silent for long (a loaded machine loading a battle's pictures).
 // `held`: the key each side's player holds as the screens connect, if any;
-// `options`: more of battle_peer --select's, for both sides; `port0`: the
-// port side 0 binds ("0": one the system chooses).
+// `options`: more of battle_peer --select's, for both sides; `ports`: the
+// ports the sides bind ("0": one the system chooses).
 Match StartRelayedMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
                         const std::string& reorder, const std::string& corrupt, const std::string& slowLine,
                         bool fromSelect, const std::array<std::string, 2>& held = {},
-                        const std::vector<std::string>& options = {}, const std::string& port0 = "0") {
+                        const std::vector<std::string>& options = {},
+                        const std::array<std::string, 2>& ports = {"0", "0"}) {
     Match match{name, {}, {}, {}};
     match.relay = Spawn({NETRELAY_PATH, "--seed", seed, "--loss", "0.004", "--duplicate", "0.05", "--reorder",
                          reorder, "--corrupt", corrupt, "--idle-ms", "60000", "--max-ms",
@@ -90,8 +94,8 @@ Match StartRelayedMatch(const test::TempDir& dir, const std::string& name, const
         if (!held[side].empty()) all.insert(all.end(), {"--hold-at-connect", held[side]});
         return all;
     };
-    match.a = StartPeer(dir, name, "0", port0, relayA, slowLine, fromSelect, holding(0));
-    match.b = StartPeer(dir, name, "1", "0", relayB, slowLine, fromSelect, holding(1));
+    match.a = StartPeer(dir, name, "0", ports[0], relayA, slowLine, fromSelect, holding(0));
+    match.b = StartPeer(dir, name, "1", ports[1], relayB, slowLine, fromSelect, holding(1));
     return match;
 }
 
@@ -240,58 +244,203 @@ TEST(NetworkBattle, MatchesFromTheSelectScreenThroughARelayThatDamagesAnyByte) {
     }
 }
 
-// Datagrams from the other machine's address but another port (another
-// program there, or a spoofer) reach side 0 from the moment both select
-// screens connect, the screens paced as on a player's machine. Six bytes of
-// no command, every 5 ms until side 0 leaves its select screen, change
-// nothing. One plain connect packet is taken for the other's restart: side 0
-// opens anew with a new tag, side 1 takes that up in turn, and both connect
-// again into a fresh match. Either way both choose the same match and play
-// the same battle to its end, still connected.
+// Strays from the other machine's address but another port (another program
+// there, or a spoofer), sent to side 0 from the moment both select screens
+// first connect; `count` of them (INT32_MAX: until side 0 leaves its
+// screen), the gaps between them taken from `gapsMs` in turn; with
+// `side1AgainAfter`, side 1's game is killed after so many and started again.
+struct StrayCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int count;
+    std::vector<int> gapsMs;
+    bool restart;  // taken for the other's restart
+    int side1AgainAfter = 0;
+};
+
+// One case's match and where the sending of its strays stands.
+struct StrayRun {
+    Match match;
+    Peer firstSide1;  // side 1's game as first started
+    std::array<std::string, 2> ports;
+    ProgressWatch watch{{}};
+    int sent = 0;
+    int64_t nextMs = 0;  // 0: side 0 has not connected yet
+    int64_t lastMs = 0;  // when the last stray went
+    bool sending = true;
+    bool stopped = false;  // its games were killed: their restarts went on
+};
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The times that a peer printed with its lines that contain `what` ("... at
+// MS ms", MS on the steady clock).
+std::vector<int64_t> TimesOf(const Peer& peer, const std::string& what) {
+    std::vector<int64_t> times;
+    const std::string log = ReadText(peer.log);
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+        const size_t ms = log.find(" at ", at);
+        if (ms != std::string::npos) times.push_back(std::atoll(log.c_str() + ms + 4));
+    }
+    return times;
+}
+
+// How soon after the last stray both machines have settled: neither draws a
+// new tag later, and each has connected into the fresh match by then.
+constexpr int64_t kSettleMs = 3000;
+
+// When the match was last disturbed: its last stray, or the first
+// connection of side 1's game started again, when that came later; none
+// while that game has not connected yet.
+std::optional<int64_t> LastDisturbanceMs(const StrayRun& run) {
+    if (run.firstSide1.log == run.match.b.log) return run.lastMs;
+    const std::vector<int64_t> connected = TimesOf(run.match.b, "connected at");
+    if (connected.empty()) return std::nullopt;
+    return std::max(run.lastMs, connected.front());
+}
+
+// Whether a side drew a new tag more than kSettleMs after the match was last
+// disturbed.
+bool RestartsWentOn(const StrayRun& run, const Peer& peer) {
+    const std::optional<int64_t> disturbed = LastDisturbanceMs(run);
+    const std::vector<int64_t> tags = TimesOf(peer, "opened anew");
+    return disturbed &&
+           std::any_of(tags.begin(), tags.end(), [&disturbed](int64_t ms) { return ms > *disturbed + kSettleMs; });
+}
+
+// Kills side 1's game and starts a new one on its port, with `options`.
+void StartSide1Again(StrayRun& run, const test::TempDir& dir, const std::vector<std::string>& options) {
+    std::string relayA, relayB;
+    Stop(run.match.b.process);
+    ASSERT_TRUE(WaitForRelayPorts(run.match.relay, std::chrono::steady_clock::now(), &relayA, &relayB));
+    run.match.b = StartPeer(dir, run.match.name + "_again", "1", run.ports[1], relayB, "0", true, options);
+    run.watch = WatchMatch(run.match);
+}
+
+// Sends the case's next stray once side 0's screen has connected and its
+// time has come; stops when all are sent, side 0 has left its screen, or
+// the match is stuck.
+void SendStray(StrayRun& run, const StrayCase& c, platform::UdpSocket& stray, const test::TempDir& dir,
+               const std::vector<std::string>& options) {
+    const std::string log = ReadText(run.match.a.log);
+    if (!run.sending || log.find("state 9->10 connected 0->1") == std::string::npos) return;
+    const int64_t now = SteadyMs();
+    if (run.nextMs == 0) run.nextMs = now;
+    run.sending = run.sent < c.count && log.find("scene 4->15") == std::string::npos && !run.watch.Stuck();
+    if (!run.sending || now < run.nextMs) return;
+    const platform::Ipv4Endpoint side0{platform::ParseIpv4Address("127.0.0.1"),
+                                       static_cast<uint16_t>(std::stoi(run.ports[0]))};
+    if (!stray.SendTo(side0, c.bytes.data(), c.bytes.size())) return;
+    run.lastMs = SteadyMs();
+    run.nextMs = run.lastMs + c.gapsMs[static_cast<size_t>(run.sent) % c.gapsMs.size()];
+    if (++run.sent == c.side1AgainAfter) StartSide1Again(run, dir, options);
+}
+
+// Waits until both games of every run have ended, killing those of a run
+// whose restarts go on after its last stray (they would go on choosing to
+// the frame limit) or leaving a run that is stuck to the checks.
+void WaitForTheGamesOrRestartsGoingOn(std::vector<StrayRun>& runs) {
+    for (bool waiting = true; waiting;) {
+        waiting = false;
+        for (StrayRun& run : runs) {
+            Match& m = run.match;
+            if (run.stopped || (HasEnded(m.a.process) && HasEnded(m.b.process)) || run.watch.Stuck()) continue;
+            if (RestartsWentOn(run, m.a) || RestartsWentOn(run, m.b)) {
+                for (Child* child : {&m.a.process, &m.b.process, &m.relay}) Stop(*child);
+                run.stopped = true;
+                continue;
+            }
+            waiting = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Both settled into one fresh match within kSettleMs of the last stray (or
+// of side 1's game started again): the new tags each drew (side 1's first
+// game's included) stopped, and each connected into the match it played by
+// then.
+void ExpectSettled(const StrayRun& run) {
+    SCOPED_TRACE(run.match.name);
+    const size_t tags0 = TimesOf(run.match.a, "opened anew").size();
+    size_t tags1 = TimesOf(run.match.b, "opened anew").size();
+    if (run.firstSide1.log != run.match.b.log) tags1 += TimesOf(run.firstSide1, "opened anew").size();
+    std::printf("%s: %d strays sent, new tags drawn: side 0 %zu, side 1 %zu\n", run.match.name.c_str(), run.sent,
+                tags0, tags1);
+    EXPECT_FALSE(run.stopped) << "the restarts went on more than " << kSettleMs << " ms after the last stray";
+    const std::optional<int64_t> disturbed = LastDisturbanceMs(run);
+    ASSERT_TRUE(disturbed) << "side 1's game started again never connected";
+    for (const Peer* peer : {&run.match.a, &run.match.b}) {
+        EXPECT_FALSE(RestartsWentOn(run, *peer)) << "a new tag after the last disturbance: " << ReadText(peer->log);
+        const std::vector<int64_t> connected = TimesOf(*peer, "connected at");
+        ASSERT_FALSE(connected.empty()) << ReadText(peer->log);
+        std::printf("%s: %s connected for the last time %lld ms after the last disturbance\n", run.match.name.c_str(),
+                    peer == &run.match.a ? "side 0" : "side 1", static_cast<long long>(connected.back() - *disturbed));
+        EXPECT_LE(connected.back(), *disturbed + kSettleMs);
+    }
+}
+
+// Six bytes of no command, every 5 ms until side 0 leaves its select
+// screen, change nothing. A plain connect packet is taken for the other's
+// restart: side 0 opens anew with a new tag, side 1 takes that up in turn,
+// and both connect again into a fresh match; so do 2 of them 5 ms apart, 10
+// of them 1 ms to 1 s apart, and 10 among which side 1's game is killed and
+// started again: the restarts converge, both settle into one fresh match
+// within a few seconds of the last stray, and neither draws a new tag after
+// that. The screens are paced as on a player's machine, and each player
+// looks at a freshly connected screen for a second and a half before
+// pressing anything, so that every stray comes while both still choose.
+// Either way both choose the same match and play the same battle to its
+// end, still connected.
 TEST(NetworkBattle, StrayDatagramsOnTheSelectScreenNeverPartTheMachines) {
     test::TempDir dir;
-    const struct {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        bool restart;
-        int most;  // strays sent at most
-    } cases[] = {{"stray_bytes", {0x34, 0x12, 0x99, 0x01, 0x77, 0x42}, false, INT32_MAX},
-                 {"stray_connect", {0xF5, 0xFF, 0, 0, 0, 0}, true, 1}};
-    const std::vector<std::string> ports = FreePorts();
-    ASSERT_EQ(ports.size(), 2u);
-    std::vector<Match> matches;
-    for (size_t i = 0; i < 2; ++i) {
-        matches.push_back(StartRelayedMatch(dir, cases[i].name, std::to_string(41 + i), "0.03", "0.01", "0", true, {},
-                                            {"--paced"}, ports[i]));
+    const std::vector<uint8_t> junk = {0x34, 0x12, 0x99, 0x01, 0x77, 0x42}, connect = {0xF5, 0xFF, 0, 0, 0, 0};
+    // 1 ms to 1 s apart, short and long in turn.
+    const std::vector<int> ladder = {1, 1000, 5, 500, 20, 250, 1, 750, 50};
+    const StrayCase cases[] = {{"stray_bytes", junk, INT32_MAX, {5}, false},
+                               {"stray_connect", connect, 1, {0}, true},
+                               {"two_connects", connect, 2, {5}, true},
+                               {"ten_connects", connect, 10, ladder, true},
+                               {"ten_connects_and_a_restart", connect, 10, ladder, true, 4}};
+    const std::vector<std::string> options = {"--paced", "--think-frames", "90"};
+    std::vector<StrayRun> runs(std::size(cases));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::vector<std::string> ports = FreePorts();
+        ASSERT_EQ(ports.size(), 2u);
+        StrayRun& run = runs[i];
+        run.ports = {ports[0], ports[1]};
+        run.match = StartRelayedMatch(dir, cases[i].name, std::to_string(41 + i), "0.03", "0.01", "0", true, {},
+                                      options, run.ports);
+        run.firstSide1 = run.match.b;
+        run.watch = WatchMatch(run.match);
     }
-    std::vector<ProgressWatch> watches;
-    for (const Match& match : matches) watches.push_back(WatchMatch(match));
-    // From side 0's connection on its select screen until it leaves it.
     auto stray = platform::CreateUdpSocket();
     ASSERT_TRUE(stray->Open(0));
-    bool done[2] = {false, false};
-    int sent[2] = {0, 0};
-    while (!(done[0] && done[1])) {
-        for (size_t i = 0; i < 2; ++i) {
-            const std::string log = ReadText(matches[i].a.log);
-            if (done[i] || log.find("state 9->10 connected 0->1") == std::string::npos) continue;
-            done[i] = sent[i] == cases[i].most || log.find("scene 4->15") != std::string::npos || watches[i].Stuck();
-            const platform::Ipv4Endpoint side0{platform::ParseIpv4Address("127.0.0.1"),
-                                               static_cast<uint16_t>(std::stoi(ports[i]))};
-            if (!done[i] && stray->SendTo(side0, cases[i].bytes.data(), cases[i].bytes.size())) ++sent[i];
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto sending = [&runs] {
+        return std::any_of(runs.begin(), runs.end(), [](const StrayRun& r) { return r.sending; });
+    };
+    while (sending()) {
+        for (size_t i = 0; i < runs.size(); ++i) SendStray(runs[i], cases[i], *stray, dir, options);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (size_t i = 0; i < 2; ++i) {
-        Match& match = matches[i];
-        std::printf("%s: %d strays sent\n", match.name.c_str(), sent[i]);
-        EXPECT_GT(sent[i], 0) << match.name;
-        ExpectSameBattleOnBothPeers(match, dir, watches[i], false);
+    WaitForTheGamesOrRestartsGoingOn(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        StrayRun& run = runs[i];
+        Match& match = run.match;
+        const StrayCase& c = cases[i];
+        if (c.count == INT32_MAX) EXPECT_GT(run.sent, 0) << match.name;
+        else EXPECT_EQ(run.sent, c.count) << match.name << ": all sent while both still chose";
+        ExpectSettled(run);
+        if (run.stopped) continue;
+        ExpectSameBattleOnBothPeers(match, dir, run.watch, false);
         EXPECT_NE(ReadText(match.a.process.output).find("characters 1 1 colours 0 1 stage 2"), std::string::npos)
             << match.name << ": " << ReadText(match.a.process.output);
         // Opened anew and connected again: both, or neither.
-        for (const Peer* peer : {&match.a, &match.b}) {
-            EXPECT_EQ(ReadText(peer->log).find("opened anew") != std::string::npos, cases[i].restart)
+        for (const Peer* peer : {&match.a, &run.firstSide1}) {
+            EXPECT_EQ(ReadText(peer->log).find("opened anew") != std::string::npos, c.restart)
                 << match.name << ": " << ReadText(peer->log);
         }
     }

@@ -11,10 +11,19 @@
 // does: the game opens its socket from its config, connects, and this side's
 // scripted keys choose the characters and the stage with the peer's; then the
 // versus screen, the network battle and the same outputs follow. Options
-// after its arguments, for the tests of peers that are lost and come back:
+// after its arguments:
 // --paced runs every frame at the game's 60 a second (else only the frames
-// spent connecting take a frame's time); --hold-at-connect left|right|z holds
-// that key from the start until the first select word has gone; --freeze-at select|versus stops the
+// spent connecting take a frame's time); --paced-select runs the select
+// screen's frames at that pace, --paced-exchange those once connected, the
+// first of them at once, as after a connect frame that ran long (the versus
+// screen and the battle of both as without --paced);
+// --hold-at-connect left|right|z holds that key from the start until the
+// first select word has gone; --slow-fade-in MS holds the select screen's
+// fade-in, its socket open and nothing read, for MS ms, as a machine busy
+// elsewhere draws it, and prints "fading in with the socket open" as it
+// begins; --think-frames N has its player look at a screen that has just
+// connected (again) for N frames before pressing anything; --trace FILE
+// writes its datagrams as --match does; --freeze-at select|versus stops the
 // game (it sends and reads nothing more, as if killed) once it has seen the
 // peer decide its character, or on entering the versus screen, and prints
 // "frozen", to be killed; --rejoin makes a battle that lost its peer leave by
@@ -23,9 +32,11 @@
 // battle's start prints "start handshake" and, once it is over, "handshake
 // ended after MS ms connected 0|1 waited W ms" (MS on the program's clock, W
 // the part of it that the game's socket waits took, by their own
-// reckoning), and a select screen that takes up the peer's restart (it opens
+// reckoning), a select screen that takes up the peer's restart (it opens
 // anew with a tag of its own) "side S took up the peer's restart and opened
-// anew". These lines go to standard error.
+// anew at MS ms", and each frame that connects the select screen (again)
+// "side S connected at MS ms tag T", these MS on the steady clock. These
+// lines go to standard error.
 //
 // With --match it plays one side of a match of the select harness
 // (select_harness): a SelectPlayer of the match's seed at this machine's keys,
@@ -317,6 +328,15 @@ FILE* packetTrace = nullptr;
 // waited for its peer, less that of its message pumps.
 uint64_t socketWaitMs = 0;
 
+// False, said with the cause, when the trace cannot be written.
+bool OpenPacketTrace(const char* path) {
+    packetTrace = std::fopen(path, "w");
+    if (!packetTrace) {
+        std::fprintf(stderr, "battle_peer: cannot write the trace to %s: %s\n", path, std::strerror(errno));
+    }
+    return packetTrace != nullptr;
+}
+
 void TracePacket(const char* way, const void* data, int length) {
     if (!packetTrace || length < 0) return;
     std::fprintf(packetTrace, "%lld %s", static_cast<long long>(SteadyMs()), way);
@@ -396,9 +416,13 @@ void EnterNetworkSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slow
 // What a --select side does besides its keys, from its options.
 struct SelectRun {
     bool paced = false;
+    bool pacedSelect = false;
+    bool pacedExchange = false;
     int freezeScene = -1;  // SCENE_SELECT or SCENE_VERSUS: stops there
     bool rejoin = false;
     InputWord heldAtConnect = 0;
+    int slowFadeInMs = 0;
+    int thinkFrames = 0;
 };
 
 bool ParseSelectRun(int argc, char** argv, SelectRun* options) {
@@ -406,12 +430,22 @@ bool ParseSelectRun(int argc, char** argv, SelectRun* options) {
         const std::string name = argv[i];
         if (name == "--paced") {
             options->paced = true;
+        } else if (name == "--paced-select") {
+            options->pacedSelect = true;
+        } else if (name == "--paced-exchange") {
+            options->pacedExchange = true;
         } else if (name == "--rejoin") {
             options->rejoin = true;
         } else if (name == "--hold-at-connect" && i + 1 < argc) {
             const std::string key = argv[++i];
             if (key != "left" && key != "right" && key != "z") return false;
             options->heldAtConnect = key == "left" ? INPUT_LEFT : key == "right" ? INPUT_RIGHT : INPUT_Z;
+        } else if ((name == "--slow-fade-in" || name == "--think-frames") && i + 1 < argc) {
+            const int value = std::atoi(argv[++i]);
+            if (value <= 0) return false;
+            (name == "--slow-fade-in" ? options->slowFadeInMs : options->thinkFrames) = value;
+        } else if (name == "--trace" && i + 1 < argc) {
+            if (!OpenPacketTrace(argv[++i])) return false;
         } else if (name == "--freeze-at" && i + 1 < argc) {
             const std::string where = argv[++i];
             if (where != "select" && where != "versus") return false;
@@ -452,6 +486,28 @@ InputWord LeaveByMenu(int frame) {
 
 constexpr auto kFrameTime = std::chrono::microseconds(16667);
 
+// The select screen's fade-in as a machine busy elsewhere draws it: the
+// socket is open, and the peer's datagrams wait in it unread.
+void FadeInSlowly(int ms) {
+    std::fprintf(stderr, "fading in with the socket open for %d ms\n", ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// What the select screen's frame just did to the connection, with the time:
+// a restart taken up under a new tag of this side's own (one slow frame may
+// also connect anew, so that the screen and the connection look as before),
+// and the frame that connected the screen, first or again.
+void TellConnection(int side, bool connectedBefore, uint16_t tagBefore) {
+    const auto ms = static_cast<long long>(SteadyMs());
+    if (connectedBefore && netGameTag != tagBefore) {
+        std::fprintf(stderr, "side %d took up the peer's restart and opened anew at %lld ms\n", side, ms);
+    }
+    // The counter starts again at 1 in the frame that connects, which counts it on.
+    if (sceneNumber == SCENE_SELECT && netConnected && selectScreen.netFrameCounter == 2) {
+        std::fprintf(stderr, "side %d connected at %lld ms tag %04x\n", side, ms, netGameTag);
+    }
+}
+
 int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine, const char* hashPath,
                    const char* replayPath, const SelectRun& options) {
     test::BattleRun run{kWithData};
@@ -463,7 +519,12 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
     std::vector<uint64_t> hashes;
     ProgressTrail trail;
     auto nextFrame = std::chrono::steady_clock::now();
+    bool fadedIn = options.slowFadeInMs == 0;
     for (int frames = 0; frames < kSelectFrameLimit + kFrameLimit; ++frames) {
+        if (!fadedIn && sceneNumber == SCENE_SELECT && selectScreen.state == SELECT_FADE_IN) {
+            FadeInSlowly(options.slowFadeInMs);
+            fadedIn = true;
+        }
         if (sceneNumber == SCENE_TITLE) {
             if (!options.rejoin || rejoined) break;
             rejoined = true;
@@ -472,7 +533,10 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
             hashes.clear();
             peerLost = false;
         }
-        if (options.paced) {
+        const bool onSelect = sceneNumber == SCENE_SELECT;
+        const bool paced =
+            options.paced || (onSelect && (options.pacedSelect || (options.pacedExchange && netConnected)));
+        if (paced) {
             // The game's frame limiter: 60 frames a second, none made up for.
             std::this_thread::sleep_until(nextFrame);
             nextFrame = std::max(nextFrame + kFrameTime, std::chrono::steady_clock::now());
@@ -482,12 +546,13 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         if (inBattle && sceneInitPending) SeedRandom(kStartUpSeed);  // as the playback starts
         const bool leaving = inBattle && options.rejoin && !netConnected && !sceneInitPending;
         const InputWord held = sceneNumber == SCENE_SELECT && netSelectPeriod == 0 ? options.heldAtConnect : 0;
+        const bool thinking = selectScreen.netFrameCounter < options.thinkFrames;
         run.Press(0, leaving    ? LeaveByMenu(frames)
                      : inBattle ? ScriptedWord(side, sceneInitPending ? 0 : battleFrame)
-                                : static_cast<InputWord>(SelectScreenWord(side) | held));
+                                : static_cast<InputWord>((thinking ? 0 : SelectScreenWord(side)) | held));
         // Frames cost no time here: while connecting they take a frame's time,
         // as on screen, so that a peer that starts late is still looked for.
-        if (!options.paced && sceneNumber == SCENE_SELECT && !netConnected) {
+        if (!paced && onSelect && !netConnected) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         // The battle's first frame runs its start handshake.
@@ -502,11 +567,7 @@ int PlayFromSelect(int side, uint16_t port, uint16_t peerPort, uint8_t slowLine,
         const int connectedBefore = netConnected;
         const uint16_t tagBefore = netGameTag;
         run.scene().RunFrames(1);
-        // Taking up the peer's restart draws a new tag of this side's own; one
-        // slow frame may also connect anew, so that the screen and the
-        // connection look as before.
-        if (connectedBefore && netGameTag != tagBefore)
-            std::fprintf(stderr, "side %d took up the peer's restart and opened anew\n", side);
+        TellConnection(side, connectedBefore, tagBefore);
         run.scene().device()->ClearCalls();
         trail.Note();
         if (handshake) {
@@ -644,10 +705,7 @@ int main(int argc, char** argv) {
         return PlayBack(files[0].c_str(), files[1].c_str());
     }
     if ((argc == 9 || (argc == 11 && std::strcmp(argv[9], "--trace") == 0)) && std::strcmp(argv[1], "--match") == 0) {
-        if (argc == 11 && !(packetTrace = std::fopen(argv[10], "w"))) {
-            std::fprintf(stderr, "battle_peer: cannot write the trace to %s: %s\n", argv[10], std::strerror(errno));
-            return 2;
-        }
+        if (argc == 11 && !OpenPacketTrace(argv[10])) return 2;
         const std::vector<std::string> files = FilesFromStartFolder({argv[8]});
         return PlayMatch(std::atoi(argv[2]), static_cast<uint16_t>(std::atoi(argv[3])),
                          static_cast<uint16_t>(std::atoi(argv[4])), static_cast<uint8_t>(std::atoi(argv[5])),
@@ -665,8 +723,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: battle_peer SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE  (PORT 0: any)\n"
                      "       battle_peer --select SIDE PORT PEER_PORT SLOW_LINE HASH_FILE REPLAY_FILE\n"
-                     "                   [--paced] [--freeze-at select|versus] [--rejoin]\n"
-                     "                   [--hold-at-connect left|right|z]\n"
+                     "                   [--paced | --paced-select | --paced-exchange] [--freeze-at select|versus] [--rejoin]\n"
+                     "                   [--hold-at-connect left|right|z] [--slow-fade-in MS] [--think-frames N]\n"
+                     "                   [--trace FILE]\n"
                      "       battle_peer --match SIDE PORT PEER_PORT SLOW_LINE SEED START_MS HASH_FILE [--trace FILE]\n"
                      "       battle_peer --playback REPLAY_FILE HASH_FILE\n");
         return 2;

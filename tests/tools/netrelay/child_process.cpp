@@ -82,6 +82,22 @@ int Wait(const Child& child, ProgressWatch& watch) {
     return WaitUnless(child, [&watch] { return watch.Stuck(); });
 }
 
+bool HasEnded(const Child& child) {
+    siginfo_t info{};
+    return child.pid <= 0 || waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+}
+
+bool WaitForLine(const Child& child, const std::string& log, const std::string& line) {
+    ProgressWatch watch({log});
+    const auto printed = [&] { return ReadText(log).find(line) != std::string::npos; };
+    while (!printed()) {
+        if (watch.Stuck() || HasEnded(child)) return printed();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -54,6 +54,13 @@ public:
 // found it stuck.
 int Wait(const Child& child, ProgressWatch& watch);
 
+// Whether the child has ended, leaving it to be reaped by Wait.
+bool HasEnded(const Child& child);
+
+// Waits until the child has written `line` into `log` (its standard error);
+// false when it ended or stopped moving on first.
+bool WaitForLine(const Child& child, const std::string& log, const std::string& line);
+
 // A whole file's text; empty when it cannot be read.
 std::string ReadText(const std::string& path);
 

@@ -8,13 +8,11 @@
 // play a fresh match from the select screen to the battle's end, frame by
 // frame the same.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/net/net_exchange_state.h"
@@ -82,24 +80,9 @@ private:
     std::vector<Child*> started_;
 };
 
-// Whether the child has ended, leaving it to be reaped by Wait.
-bool HasEnded(const Child& child) {
-    siginfo_t info{};
-    return child.pid <= 0 || waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-           info.si_pid != 0;
-}
-
 // Waits until the peer has told `line` on standard error; false when it
 // ended or stopped moving on first.
-bool WaitForLine(const Peer& peer, const std::string& line) {
-    ProgressWatch watch({peer.log});
-    const auto printed = [&] { return ReadText(peer.log).find(line) != std::string::npos; };
-    while (!printed()) {
-        if (watch.Stuck() || HasEnded(peer.process)) return printed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+bool WaitForLine(const Peer& peer, const std::string& line) { return WaitForLine(peer.process, peer.log, line); }
 
 // Side 0's start handshake, from its line "handshake ended after MS ms
 // connected 0|1 waited W ms": how long it lasted on the game's clock, the

@@ -130,13 +130,22 @@ void NoteProgress(const char* step, int count) {
 }
 
 // Connecting: a connect packet a frame and one datagram read a frame, until
-// the other machine's connect packet comes.
+// the other machine's connect packet comes; any other datagram is dropped.
+// How long it took goes to standard error ("connected after N connect
+// packets over MS ms"), by which a test tells how many waited for the other
+// machine.
 bool Connect() {
+    const auto start = Clock::now();
     for (int frame = 0; frame < 3000; ++frame) {
         NoteProgress("connecting", frame);
         line.Send({kConnect, 0, 0});
         const std::optional<Packet> p = line.Poll();
-        if (p && p->frame == kConnect) return true;
+        if (p && p->frame == kConnect) {
+            std::fprintf(stderr, "connected after %d connect packets over %lld ms\n", frame + 1,
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     return false;

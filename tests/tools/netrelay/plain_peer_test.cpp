@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -28,49 +31,73 @@ struct PlainMatch {
     int gameStatus = -1, plainStatus = -1;
 };
 
-// What a match varies beside its seed, line speed and copy rule: the relay's
-// faults (a lossy line unless others are named), the key the plain peer's
-// player holds as the screens connect, and battle_peer --select's options.
+// What a match varies beside its seed, line speed and copy rule: the line's
+// delay and jitter, the relay's faults (a lossy line unless others are
+// named), the key the plain peer's player holds as the screens connect,
+// battle_peer --select's options, and how the two come up: at once, or one
+// once the other has told `secondAfter` on standard error; the game on the
+// relay's side B (whose drop rules then take the game's datagrams); and the
+// relay told the game's port from the start, so that the plain peer's
+// datagrams wait in the game's socket before the game has sent anything.
 struct MatchSetup {
+    std::vector<std::string> line = {"--delay-ms", "10", "--jitter-ms", "5"};
     std::vector<std::string> relayFaults = {"--loss",    "0.01", "--duplicate", "0.05",
                                             "--reorder", "0.05", "--corrupt",   "0.02"};
     std::string plainHeld = "none";
     std::vector<std::string> gameOptions;
+    bool plainFirst = false;
+    std::string secondAfter;
+    bool gameOnB = false;
+    bool gamePortKnown = false;
 };
 
 PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, const std::string& seed,
                            const std::string& slowLine, const std::string& copyRule, const MatchSetup& setup = {}) {
     PlainMatch match;
-    std::vector<std::string> relayArgs = {NETRELAY_PATH, "--seed", seed, "--delay-ms", "10", "--jitter-ms", "5",
-                                          "--spare-select", "1", "--spare-frame-field", "1", "--idle-ms", "15000",
-                                          "--max-ms", "400000"};
+    const std::vector<std::string> free = FreePorts();
+    const std::string gamePort = setup.gamePortKnown && !free.empty() ? free[0] : "0";
+    std::vector<std::string> relayArgs = {NETRELAY_PATH, "--seed", seed, "--spare-select", "1", "--spare-frame-field",
+                                          "1", "--idle-ms", "15000", "--max-ms", "400000"};
+    relayArgs.insert(relayArgs.end(), setup.line.begin(), setup.line.end());
     relayArgs.insert(relayArgs.end(), setup.relayFaults.begin(), setup.relayFaults.end());
+    if (setup.gamePortKnown) relayArgs.insert(relayArgs.end(), {setup.gameOnB ? "--peer-b" : "--peer-a", gamePort});
     match.relay = Spawn(relayArgs, dir.file(name + "_relay.txt"));
     std::string portA, portB;
     if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30), &portA, &portB)) {
         return match;
     }
+    if (setup.gameOnB) std::swap(portA, portB);
     match.gameHashes = dir.file(name + "_game_hashes.txt");
     match.plainHashes = dir.file(name + "_plain_hashes.txt");
     match.gameLog = dir.file(name + "_game_log.txt");
     match.plainLog = dir.file(name + "_plain_log.txt");
-    std::vector<std::string> game = {BATTLE_PEER_PATH, "--select", "0", "0", portA, slowLine, match.gameHashes,
+    std::vector<std::string> game = {BATTLE_PEER_PATH, "--select", "0", gamePort, portA, slowLine, match.gameHashes,
                                      dir.file(name + "_game.rpl")};
     game.insert(game.end(), setup.gameOptions.begin(), setup.gameOptions.end());
-    match.game = Spawn(game, dir.file(name + "_game.txt"), match.gameLog);
-    match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule, setup.plainHeld},
-                        dir.file(name + "_plain.txt"), match.plainLog);
+    const auto startGame = [&] { match.game = Spawn(game, dir.file(name + "_game.txt"), match.gameLog); };
+    const auto startPlain = [&] {
+        match.plain = Spawn({PLAIN_PEER_PATH, portB, slowLine, match.plainHashes, copyRule, setup.plainHeld},
+                            dir.file(name + "_plain.txt"), match.plainLog);
+    };
+    if (setup.plainFirst) startPlain();
+    else startGame();
+    if (!setup.secondAfter.empty()) {
+        const Child& first = setup.plainFirst ? match.plain : match.game;
+        if (!WaitForLine(first, setup.plainFirst ? match.plainLog : match.gameLog, setup.secondAfter)) return match;
+    }
+    if (setup.plainFirst) startGame();
+    else startPlain();
     return match;
 }
 
-// Waits for both peers and the relay to end, as long as the peers keep
-// writing their progress (each ends by its own frame and time-out limits),
-// and keeps the peers' exit statuses.
+// Waits for both peers to end, as long as they keep writing their progress
+// (each ends by its own frame and time-out limits), keeps their exit
+// statuses, and ends the relay, which then prints its counts.
 void FinishPlainMatch(PlainMatch& match) {
     ProgressWatch watch({match.game.output, match.gameLog, match.plain.output, match.plainLog});
     match.plainStatus = Wait(match.plain, watch);
     match.gameStatus = Wait(match.game, watch);
-    Wait(match.relay, watch);
+    Terminate(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30));
 }
 
 // Both ended well, chose the same match (kirune twice, side 1 in the other
@@ -181,5 +208,101 @@ TEST(PlainPeer, StartPacketsAndFirstSampleLostEndInAConnectedBattle) {
         EXPECT_TRUE(hashes == ReadText(m.plainHashes)) << "the battles differ";
     }
 }
+
+// How long the plain peer looked for the game before it connected, by its
+// own clock ("connected after N connect packets over MS ms"); -1 when it
+// never connected.
+long ConnectingMs(const PlainMatch& m) {
+    const std::string log = ReadText(m.plainLog);
+    const size_t at = log.find("connected after ");
+    long packets = -1, ms = -1;
+    if (at != std::string::npos) {
+        std::sscanf(log.c_str() + at, "connected after %ld connect packets over %ld ms", &packets, &ms);
+    }
+    return ms;
+}
+
+// How the two machines meet, on a line that delays every datagram by 3 ms,
+// give or take 3, and loses, repeats and damages nothing: a datagram sent
+// right after another may overtake it, while those a frame or more apart
+// never do, and the game's select screen keeps the game's 60 frames a second
+// once connected, so that its select words go a frame apart or more (a
+// screen whose frames cost no time sends two at once after any wait, and
+// the line may swap those, which no peer of the plain format can tell). A
+// peer built to that format drops everything but a connect packet while it
+// connects, so a select word of the game's that reaches it before it has
+// connected is lost unseen; were the game's words to go on from there, the
+// peer would take the game's second word for its first. The game's player
+// holds its onward arrow as the screens connect, until its first word has
+// gone: a press on both machines only where both take that word for the
+// first, so that a shift shows as another character on one of them.
+struct PlainConnect {
+    const char* name;
+    MatchSetup setup;
+    long queuedMs;  // how long the plain peer must have looked for the game, at least
+};
+
+const std::vector<std::string> kDelayingLine = {"--delay-ms", "3", "--jitter-ms", "3"};
+const std::vector<std::string> kHoldsLeftAndPaces = {"--hold-at-connect", "left", "--paced-exchange"};
+
+const PlainConnect kPlainConnects[] = {
+    // The game looks for the peer first: the peer's first connect packet
+    // connects it, in a frame whose own connect packet is the first to reach
+    // the peer, and the frame after it follows at once, as after a connect
+    // frame that ran long: the game's next datagram may overtake that
+    // connect packet.
+    {"Overtaking",
+     {.line = kDelayingLine, .relayFaults = {}, .gameOptions = kHoldsLeftAndPaces, .secondAfter = "state 5->9"},
+     0},
+    // The peer looks for the game first, and the game's first ten connect
+    // packets are lost: all it sends before it connects, and the first that
+    // answer the peer's. The peer connects later, on another.
+    {"ConnectLost",
+     {.line = kDelayingLine, .relayFaults = {"--drop-from-b", "-11:10"}, .gameOptions = kHoldsLeftAndPaces,
+      .plainFirst = true, .secondAfter = "progress connecting", .gameOnB = true},
+     0},
+    // The game's screen fades in for 8 s with its socket open, the peer's
+    // connect packets waiting there, more than the socket holds: the kernel
+    // drops the newest. The game connects on that queue, every frame of its
+    // screen at the game's pace (its first word a frame after its connect
+    // packet, which it cannot overtake), while the peer's connect packets and
+    // first word come on.
+    {"Queued",
+     {.line = kDelayingLine, .relayFaults = {},
+      .gameOptions = {"--hold-at-connect", "left", "--slow-fade-in", "8000", "--paced-select"},
+      .secondAfter = "fading in with the socket open", .gamePortKnown = true},
+     6000},
+};
+
+void PrintTo(const PlainConnect& c, std::ostream* out) { *out << c.name; }
+
+class PlainConnectTest : public ::testing::TestWithParam<PlainConnect> {};
+
+// Twenty matches each, five at a time, on both line speeds: every one the
+// same match on both machines, the same battle frame by frame.
+TEST_P(PlainConnectTest, TwentyMatchesChooseAlikeOnBothMachines) {
+    const PlainConnect& c = GetParam();
+    test::TempDir dir;
+    constexpr int kMatches = 20, kAtOnce = 5;
+    std::vector<PlainMatch> matches(kMatches);
+    const auto name = [&c](int i) { return std::string(c.name) + std::to_string(i); };
+    for (int first = 0; first < kMatches; first += kAtOnce) {
+        for (int i = first; i < first + kAtOnce; ++i) {
+            matches[i] = StartPlainMatch(dir, name(i), std::to_string(100 + i), std::to_string(i % 2), "zero", c.setup);
+        }
+        for (int i = first; i < first + kAtOnce; ++i) FinishPlainMatch(matches[i]);
+    }
+    for (int i = 0; i < kMatches; ++i) {
+        ExpectTheSameMatch(matches[i], name(i).c_str());
+        std::printf("%s: the plain peer connected after %ld ms\n", name(i).c_str(), ConnectingMs(matches[i]));
+        EXPECT_GE(ConnectingMs(matches[i]), c.queuedMs) << name(i) << ": " << ReadText(matches[i].plainLog);
+        if (c.setup.gameOnB) {
+            EXPECT_EQ(ReadRelayCounts(matches[i].relay)["dropped"], 10) << name(i);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnADelayingLine, PlainConnectTest, ::testing::ValuesIn(kPlainConnects),
+                         [](const ::testing::TestParamInfo<PlainConnect>& info) { return info.param.name; });
 
 }  // namespace
