@@ -102,6 +102,8 @@ struct NetExchangeGlobals {
     // a word sent before it has connected could be lost there unseen, and the
     // peer would take this side's second word for its first.
     bool selectWordHeld = false;
+    // When this side last sent a select word, on the program's clock.
+    std::optional<uint32_t> lastSelectWordMs;
     // This side has taken up a restart and taken no select word since. A
     // plain peer cannot follow a restart (its datagrams carry no run) nor be
     // told from a stray, and its words name no period: a plain datagram may

@@ -5,6 +5,7 @@
 
 #include "engine/devices/network.h"
 #include "game/net/net_connect.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ constexpr int kSelectStalePeriods = 8;
 // behind: an exchange begins again under the same tag only in its first
 // periods, as the two screens reopen.
 constexpr size_t kRunWordsKept = 64;
+// Towards a plain peer a select word leaves a frame after this side's last
+// one at the least: a word sent late (a held word released, or one sent again
+// on request) is followed by the next period's as soon as the next frame
+// runs, at once after a long wait, and the line's jitter could swap two words
+// sent back to back, which the plain format cannot tell.
+constexpr uint32_t kPlainWordGapMs = 17;
 
 NetPacket SelectInputPacket(InputWord word) { return {NT_COMMAND_INPUT, word, 0}; }
 
@@ -31,6 +38,14 @@ NetTrailer SelectTrailer(uint16_t period) {
 
 void SendWordOfPeriod(InputWord word, uint16_t period) {
     SendNetPacket(SelectInputPacket(word), SelectTrailer(period));
+    netExchangeGlobals.lastSelectWordMs = platform::TimeGetTime();
+}
+
+void KeepPlainWordGap() {
+    const std::optional<uint32_t> last = netExchangeGlobals.lastSelectWordMs;
+    if (PeerTagged() || !last) return;
+    const uint32_t since = platform::TimeGetTime() - *last;
+    if (since < kPlainWordGapMs) platform::Sleep(kPlainWordGapMs - since);
 }
 
 // This side's request for the peer's word of the running period.
@@ -263,7 +278,9 @@ void SendSelectWord(InputWord word) {
     netExchangeGlobals.netSelectPreviousInput = netSelectLocalInput;
     ++netSelectPeriod;
     netSelectLocalInput = RunWord(netSelectPeriod, word);
-    if (!netExchangeGlobals.selectWordHeld) SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
+    if (netExchangeGlobals.selectWordHeld) return;
+    KeepPlainWordGap();
+    SendWordOfPeriod(netSelectLocalInput, netSelectPeriod);
 }
 
 void ReceiveSelectInput(bool matchDecided) {

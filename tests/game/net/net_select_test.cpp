@@ -141,6 +141,42 @@ TEST_F(NetSelectAndStart, APlainPeerGetsNoSelectWordBeforeItShowsItHasConnected)
     }
 }
 
+// A word sent late (a held first word released by the peer's, or a word sent
+// again on its request) is followed by the next period's as soon as the next
+// frame runs: towards a plain peer that one still leaves a frame later, so
+// that the line's jitter cannot swap the two.
+TEST_F(NetSelectAndStart, APlainPeersWordsLeaveAFrameApartAfterALateOne) {
+    const NetPacket connect{NT_COMMAND_CONNECT, 0, 0};
+    const NetPacket peerWord{NT_COMMAND_INPUT, INPUT_UP, 0};
+    const struct {
+        const char* name;
+        NetPacket connectedBy;
+        std::vector<std::pair<NetPacket, uint64_t>> peer;
+    } cases[] = {
+        {"a held word released", connect, {{peerWord, 100}}},
+        {"a word sent again on request", peerWord, {{{NT_COMMAND_WRECK, 0, 0}, 3000}, {peerWord, 3000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(0, 0);
+        netConnected = 0;
+        netExchangeGlobals.netPeerDialect.reset();
+        DeliverBytes(PlainBytes(c.connectedBy));
+        ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+        SendSelectInput();
+        for (const auto& [packet, at] : c.peer) Deliver(packet, at);
+        ReceiveSelectInput();
+        SendSelectInput();
+        std::vector<uint64_t> wordsAt;
+        for (const test::SentDatagram& d : net().sent) {
+            if (DecodeNetPacket(d.bytes.data()).frame == NT_COMMAND_INPUT) wordsAt.push_back(d.timeMs);
+        }
+        ASSERT_GE(wordsAt.size(), 2u);
+        EXPECT_GE(wordsAt.back() - wordsAt[wordsAt.size() - 2], 16u);
+        Reset();
+    }
+}
+
 // The connect step reads every datagram that waits, not one a frame: a
 // queue of the peer's connect packets (sent while this screen faded in)
 // would keep the socket full, and the peer's first words would be dropped
