@@ -1,7 +1,6 @@
 #include "tests/support/net_machines.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "game/flow/input_words.h"
@@ -31,7 +30,7 @@ public:
         self().steps.Step(line_.now());
         if (!IsOpen() || !line_.Arrived(index_)) return -1;
         const NetMachines::Bytes bytes = line_.Take(index_);
-        std::memcpy(buffer, bytes.data(), std::min(size, bytes.size()));
+        std::copy_n(bytes.begin(), std::min(size, bytes.size()), static_cast<uint8_t*>(buffer));  // may be empty
         if (from) *from = {platform::ParseIpv4Address("127.0.0.1"), 59999};
         return static_cast<int>(bytes.size());
     }

@@ -111,7 +111,7 @@ Simulation::Bytes Simulation::Take(int index) {
     // Like datagrams (the same first four bytes) that waited in the inbox
     // together are one queue, owed one answer.
     uint32_t key = 0;
-    std::memcpy(&key, bytes.data(), std::min<size_t>(4, bytes.size()));
+    std::copy_n(bytes.begin(), std::min<size_t>(4, bytes.size()), reinterpret_cast<uint8_t*>(&key));
     const bool sameQueue = key == m.lastReadKey && m.lastReadMs != UINT64_MAX && arrivedMs <= m.lastReadMs;
     if (!sameQueue) ++m.queuesPerSecond[nowMs_ / 1000];
     m.lastReadKey = key;
@@ -211,7 +211,7 @@ Hits::Sent* Simulation::BattleEndDatagram(int from, const Bytes& bytes) {
 
 void Simulation::NoteTrace(int index, char way, const Bytes& d) {
     TraceLine line{nowMs_, index, way, {}, d.size()};
-    std::memcpy(line.bytes, d.data(), std::min<size_t>(6, d.size()));
+    std::copy_n(d.begin(), std::min<size_t>(6, d.size()), line.bytes);  // a datagram may be empty
     trace_.push_back(line);
     if (trace_.size() > kTraceLines) trace_.pop_front();
     if (std::getenv("NET_SIMULATION_TRACE")) {
@@ -462,6 +462,10 @@ void Simulation::RunGame(Record& m) {
     config.localSide = m.index;
     config.slowLine = slowLine_;
     NetOpen();
+    // The player's hints on a silent or misconfigured peer would come from
+    // thousands of schedules; kept quiet, standard error shows only what
+    // fails (a sanitizer's report among it).
+    netExchangeGlobals.toldTroubles = ~0u;
     m.outcome.gameTag = netGameTag;
     const int remote = 1 - m.index;
     const auto pump = [this, &m] {

@@ -223,9 +223,7 @@ class NetSimulation : public testing::TestWithParam<int> {};
 TEST_P(NetSimulation, TwoCopiesOfThisGameAgreeUnderEveryFault) {
     const uint32_t part = static_cast<uint32_t>(GetParam());
     Tally tally;
-    if (!tracing) testing::internal::CaptureStderr();  // the silent-peer hints of lost connect steps
     RunSchedules("game-game", false, 0, kSchedulesPerTest, 1000 + part * kSchedulesPerTest, tally);
-    if (!tracing) testing::internal::GetCapturedStderr();
     Print("game-game, part " + std::to_string(part), tally);
 }
 
@@ -238,9 +236,7 @@ TEST_P(PlainPeerSimulation, PlaysTheSameMatch) {
     static const char* const rules[] = {"copy 0", "copy 0xFFFF", "copy 0x1234", "copy random"};
     const int rule = GetParam();
     Tally tally;
-    if (!tracing) testing::internal::CaptureStderr();
     RunSchedules(rules[rule], true, rule, kSchedulesPerTest, 50000 + 10000 * static_cast<uint32_t>(rule), tally);
-    if (!tracing) testing::internal::GetCapturedStderr();
     Print(std::string("game-plain, ") + rules[rule], tally);
 }
 
