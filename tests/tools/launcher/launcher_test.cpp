@@ -2,6 +2,7 @@
 
 #include "platform/registry.h"
 #include "tools/launcher/core/texts.h"
+#include "tests/support/x_session.h"
 #include "tests/tools/launcher/launcher_env.h"
 
 #include <gtest/gtest.h>
@@ -212,9 +213,13 @@ TEST_F(LauncherTest, RunStartsTheFirstShortcutInTheInstallFolder) {
     EXPECT_FALSE(core.Run());  // nothing installed yet
     ASSERT_TRUE(Install(core).installed);
     ASSERT_TRUE(core.Run());
-    // The started program runs on its own; give it a generous time to write.
+    // The started program runs on its own: its line is waited for, however
+    // loaded the machine, and given up only as a hang.
     const fs::path ran = installDir() / "ran.txt";
-    for (int i = 0; i < 500 && ReadFile(ran).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto hung = std::chrono::steady_clock::now() + test::kHangWatch;
+    while (ReadFile(ran).empty() && std::chrono::steady_clock::now() < hung) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(ReadFile(ran), installDir().string() + "\n");
 
     // The install folder deleted by hand: nothing is started.

@@ -22,6 +22,7 @@
 
 #include "platform/udp_socket.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_session.h"
 #include "tests/tools/netrelay/child_process.h"
 
 namespace {
@@ -85,8 +86,7 @@ Match StartRelayedMatch(const test::TempDir& dir, const std::string& name, const
                          "300000"},
                         dir.file(name + "_relay_out.txt"));
     std::string relayA, relayB;
-    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30), &relayA,
-                           &relayB)) {
+    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + test::kHangWatch, &relayA, &relayB)) {
         return match;
     }
     const auto holding = [&held, &options](int side) {
@@ -133,7 +133,7 @@ void ExpectSameBattleOnBothPeers(Match& match, const test::TempDir& dir, Progres
     EXPECT_EQ(Wait(match.a.process, watch), 0) << ReadText(match.a.process.output);
     EXPECT_EQ(Wait(match.b.process, watch), 0) << ReadText(match.b.process.output);
     if (match.relay.pid > 0) {
-        EXPECT_EQ(Terminate(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30)), 0);
+        EXPECT_EQ(Terminate(match.relay, std::chrono::steady_clock::now() + test::kHangWatch), 0);
         std::printf("%s relay: %s", match.name.c_str(), ReadText(match.relay.output).c_str());
         // Every kind of fault reached the match.
         const std::map<std::string, long> counts = ReadRelayCounts(match.relay);
@@ -206,7 +206,7 @@ TEST(ProgressWatch, GivesUpAChildThatStopsWritingWhetherItWaitsOrSpinsButNotASlo
 TEST(ChildProcess, AStatusIsReadOnce) {
     test::TempDir dir;
     const Child child = Spawn({"/bin/sh", "-c", "exit 3"}, dir.file("exit.txt"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
     EXPECT_EQ(Wait(child, deadline), 3);
     EXPECT_EQ(Wait(child, deadline), -1);
 }

@@ -16,6 +16,7 @@
 #include "game/flow/replay_header.h"
 #include "game/flow/run_state.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_session.h"
 #include "tests/tools/netrelay/child_process.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(BattlePeerAlone, SaysThatNoPeerAnsweredAndWhatItWaitedFor) {
     ::unsetenv("BATTLE_PEER_CONNECT_TRIES");
     ASSERT_GT(peer.pid, 0);
 
-    EXPECT_EQ(Wait(peer, std::chrono::steady_clock::now() + std::chrono::seconds(120)), 4);
+    EXPECT_EQ(Wait(peer, std::chrono::steady_clock::now() + test::kHangWatch), 4);
     const std::string errors = ReadText(dir.file("errors.txt"));
     EXPECT_THAT(errors, HasSubstr("battle_peer side 1: no peer answered: sent 30 connect packets over "));
     EXPECT_THAT(errors, HasSubstr(" from UDP port " + ports[0] + " to 127.0.0.1:" + ports[1] +

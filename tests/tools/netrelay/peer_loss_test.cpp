@@ -17,14 +17,12 @@
 
 #include "game/net/net_exchange_state.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_session.h"
 #include "tests/tools/netrelay/child_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A generous deadline for the relay's end: the machine may be loaded.
-constexpr auto kRelayEndDeadline = std::chrono::seconds(90);
 
 struct Peer {
     Child process;
@@ -41,7 +39,7 @@ public:
         ports_ = FreePorts();
         relay_ = Spawn({NETRELAY_PATH, "--idle-ms", "60000", "--max-ms", "400000"}, dir_.file("relay.txt"));
         ready_ = ports_.size() == 2 &&
-                 WaitForRelayPorts(relay_, Clock::now() + std::chrono::seconds(30), &relayPorts_[0], &relayPorts_[1]);
+                 WaitForRelayPorts(relay_, Clock::now() + test::kHangWatch, &relayPorts_[0], &relayPorts_[1]);
     }
     ~LossRig() {
         for (Child* child : started_) Stop(*child);
@@ -66,7 +64,7 @@ public:
 
     // The relay's busiest second of either side: it ends with its report.
     long BusiestSecond() {
-        EXPECT_EQ(Terminate(relay_, Clock::now() + kRelayEndDeadline), 0) << "the relay did not end";
+        EXPECT_EQ(Terminate(relay_, Clock::now() + test::kHangWatch), 0) << "the relay did not end";
         return ::BusiestSecond(relay_);
     }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_session.h"
 #include "tests/tools/netrelay/child_process.h"
 
 namespace {
@@ -63,7 +64,7 @@ PlainMatch StartPlainMatch(const test::TempDir& dir, const std::string& name, co
     if (setup.gamePortKnown) relayArgs.insert(relayArgs.end(), {setup.gameOnB ? "--peer-b" : "--peer-a", gamePort});
     match.relay = Spawn(relayArgs, dir.file(name + "_relay.txt"));
     std::string portA, portB;
-    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30), &portA, &portB)) {
+    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + test::kHangWatch, &portA, &portB)) {
         return match;
     }
     if (setup.gameOnB) std::swap(portA, portB);
@@ -97,7 +98,7 @@ void FinishPlainMatch(PlainMatch& match) {
     ProgressWatch watch({match.game.output, match.gameLog, match.plain.output, match.plainLog});
     match.plainStatus = Wait(match.plain, watch);
     match.gameStatus = Wait(match.game, watch);
-    Terminate(match.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    Terminate(match.relay, std::chrono::steady_clock::now() + test::kHangWatch);
 }
 
 // Both ended well, chose the same match (kirune twice, side 1 in the other
@@ -189,7 +190,7 @@ TEST(PlainPeer, StartPacketsAndFirstSampleLostEndInAConnectedBattle) {
         ProgressWatch watch({dir.file(name + "_game_log.txt"), m.game.output});
         EXPECT_EQ(Wait(m.game, watch), 0) << ReadText(m.game.output);
         EXPECT_EQ(Wait(m.plain, watch), 0) << ReadText(m.plain.output);
-        const int relayStatus = Terminate(m.relay, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        const int relayStatus = Terminate(m.relay, std::chrono::steady_clock::now() + test::kHangWatch);
         EXPECT_EQ(relayStatus, 0);
         const std::string game = ReadText(m.game.output), plain = ReadText(m.plain.output);
         const std::string gameLog = ReadText(dir.file(name + "_game_log.txt"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_session.h"
 #include "tests/tools/netrelay/child_process.h"
 
 // Loopback only: every socket here talks to 127.0.0.1.
@@ -36,11 +37,11 @@ struct RelayRig {
     void SendFromA(const Bytes& datagram) { peerA->SendTo({kLoopback, relayPortA}, datagram.data(), datagram.size()); }
     void SendFromB(const Bytes& datagram) { peerB->SendTo({kLoopback, relayPortB}, datagram.data(), datagram.size()); }
 
-    // Runs the relay until `done` holds; false when a generous deadline
-    // passed first (a loaded machine may take long to deliver a datagram).
+    // Runs the relay until `done` holds; false only when nothing came for as
+    // long as a hang takes (a loaded machine may take long to deliver a datagram).
     template <class Done>
     bool PumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + test::kHangWatch;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             relay->Pump(5);
@@ -268,9 +269,6 @@ struct Match {
     std::string logA, logB;  // the peers' standard error, where they tell each step they moved on
 };
 
-// A generous limit for the relay to start, and to end after its --idle-ms:
-// on a loaded machine a process may wait long for a CPU.
-constexpr auto kRelayLimit = std::chrono::seconds(30);
 
 Match StartMatch(const test::TempDir& dir, const std::string& slowLine) {
     const std::string name = dir.file("line" + slowLine + "_");
@@ -279,7 +277,7 @@ Match StartMatch(const test::TempDir& dir, const std::string& slowLine) {
                          "--corrupt", "0.03", "--idle-ms", "10000", "--max-ms", "300000"},
                         name + "relay.txt");
     std::string relayA, relayB;
-    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + kRelayLimit, &relayA, &relayB)) {
+    if (!WaitForRelayPorts(match.relay, std::chrono::steady_clock::now() + test::kHangWatch, &relayA, &relayB)) {
         return match;  // the peers are not started: the test fails on their pids
     }
     match.a = Spawn({NETRELAY_PEER_PATH, "0", "0", relayA, "200", slowLine}, name + "a.txt", match.logA);
@@ -300,7 +298,7 @@ TEST(RelayLoopback, TwoPeerProcessesAgreeOnEveryWordThroughALossyRelay) {
         ProgressWatch watch({match.logA, match.logB});
         EXPECT_EQ(Wait(match.a, watch), 0);
         EXPECT_EQ(Wait(match.b, watch), 0);
-        EXPECT_EQ(Wait(match.relay, std::chrono::steady_clock::now() + kRelayLimit), 0);
+        EXPECT_EQ(Wait(match.relay, std::chrono::steady_clock::now() + test::kHangWatch), 0);
         const std::string outputA = ReadText(match.a.output), outputB = ReadText(match.b.output);
         EXPECT_EQ(outputA.rfind("connected 1 mismatches 0 hash ", 0), 0u) << outputA;
         EXPECT_EQ(outputA, outputB) << "slow line " << match.slowLine;

@@ -45,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/x_session.h"
 #include "tests/tools/netrelay/child_process.h"
 
 namespace {
@@ -68,9 +69,9 @@ constexpr int kBattleFrames = 600;
 // select screen, its versus screen, in its start handshake or its battle),
 // and how long the other side may take from the kill to its end: its select
 // screen's 9 s or its start handshake's 11 s of silence, its lone battle's
-// 612 frames, and room for a loaded machine.
+// 612 frames: it ends, however loaded the machine; not ending for as long
+// as a hang takes is a split.
 constexpr int64_t kLatestKillMs = 12000;
-constexpr auto kEndAfterKill = std::chrono::seconds(120);
 struct Match {
     uint32_t seed = 0;
     fs::path dir;
@@ -99,7 +100,7 @@ Match StartMatch(const Options& options, const fs::path& root, uint32_t seed) {
                          "--jitter-ms", options.jitterMs, "--idle-ms", "30000", "--max-ms", "3600000"},
                         (match.dir / "relay.txt").string());
     std::string ports[2];
-    if (!WaitForRelayPorts(match.relay, Clock::now() + std::chrono::seconds(30), &ports[0], &ports[1])) return match;
+    if (!WaitForRelayPorts(match.relay, Clock::now() + test::kHangWatch, &ports[0], &ports[1])) return match;
     const std::string start = std::to_string(SteadyMs() + 300);
     for (int side = 0; side < 2; ++side) {
         const std::string name = "side" + std::to_string(side);
@@ -178,7 +179,7 @@ std::string LastLogLine(const Match& match, int side) {
 Verdict JudgeSurvivor(const Options& options, const Match& match) {
     const std::string survived = Outcome(match.peers[1 - options.killSide]);
     const std::string outcome = "killed | " + survived;
-    if (Clock::now() - *match.killedAt > kEndAfterKill) return Failed(outcome, "split: no end after the kill");
+    if (Clock::now() - *match.killedAt > test::kHangWatch) return Failed(outcome, "split: no end after the kill");
     if (StartsWith(survived, "title ")) return {Ending::ENDED_ALONE, outcome, ""};
     if (StartsWith(survived, "battle ") && survived.ends_with(" connected 0")) return {Ending::ENDED_ALONE, outcome, ""};
     return Failed(outcome, "split: no lone ending");
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             for (Child& peer : match->peers) Stop(peer);
-            Terminate(match->relay, Clock::now() + std::chrono::seconds(30));  // it prints its report
+            Terminate(match->relay, Clock::now() + test::kHangWatch);  // it prints its report
             const long busiest = BusiestSecond(match->relay);
             busiestSecond = std::max(busiestSecond, busiest);
             const Verdict verdict = Judge(options, *match, stuck, busiest);

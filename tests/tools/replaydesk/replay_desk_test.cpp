@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "tests/support/hostile_files.h"
 #include "tests/support/temp_dir.h"
@@ -107,6 +109,19 @@ TEST_F(ReplayDeskTest, AnUneditedCommentKeepsBytesThatUnicodeWouldChange) {
     EXPECT_NE(CommentOf(ReadBytes(path)), stored);
 }
 
+// The bytes this process has read from files so far (the kernel's count).
+int64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t bytes = -1;
+    while (io >> key >> bytes && key != "rchar:") {
+    }
+    return bytes;
+}
+
+// Far less than a replay's greatest size: a refusal reads no more than this.
+constexpr int64_t kFewBytes = 64 * 1024;
+
 // Each file that does not load is named, with the reason; the shown replay
 // stays. A huge file is refused from its size, without reading it.
 TEST_F(ReplayDeskTest, AFileThatDoesNotLoadIsNamedWithTheReason) {
@@ -124,9 +139,10 @@ TEST_F(ReplayDeskTest, AFileThatDoesNotLoadIsNamedWithTheReason) {
         {"fifo.rpl", "通常のファイルではありません。"},
     };
     for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
+        const int64_t readBefore = BytesRead();
+        ASSERT_GE(readBefore, 0) << "the kernel does not count this process's reads";
         EXPECT_FALSE(desk_.Load(dir_.file(c.name)));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+        EXPECT_LT(BytesRead() - readBefore, kFewBytes) << c.name;
         EXPECT_EQ(desk_.failure(), "リプレイファイルを開けませんでした。\n" + dir_.file(c.name) + "\n" + c.reason);
         EXPECT_EQ(desk_.replayPath(), good);
     }
