@@ -154,6 +154,13 @@ NetConnect PollNetConnect() {
     if (!opening) return refused ? NetConnect::REFUSED : NetConnect::WAITING;
     const NetDialect dialect = NetDialect::Of(*opening);
     netExchangeGlobals.netPeerDialect = dialect;
+    // Side 1 that took up a restart answers the run it connects to: taken up
+    // on a late datagram of a run the peer has left, it would stay under the
+    // answer to that run, which the peer takes for a late one and ignores.
+    if (dialect.tagged() && netLocalSide == 1 && netExchangeGlobals.reopening &&
+        netGameTag != AnswerTag(dialect.gameTag())) {
+        SetNetGameTag(AnswerTag(dialect.gameTag()));
+    }
     StartSelectExchange();
     // The peer's words of that run are its words of the first periods (a
     // plain one's first word: its words name no period, and while this side

@@ -338,6 +338,20 @@ TEST_F(NetFaults, OnlyAnswersToRunsThisSideHadAreTakenForLeftOnes) {
     }
 }
 
+// A new run never draws the tag it runs under, nor one of its past runs':
+// the peer would take it for the run it was. Drawn again until it is new.
+TEST_F(NetFaults, ANewRunDrawsATagItHasNotHad) {
+    Open(0, 0, true);
+    netExchangeGlobals.ownPastTags = {0x1111, 0x2222};
+    const std::vector<uint16_t> draws = {netGameTag, 0x1111, 0x2222, 0x3333};
+    size_t next = 0;
+    SetNetGameTagSource([&] { return draws[std::min(next++, draws.size() - 1)]; });
+    DrawNetGameTag();
+    SetNetGameTagSource(nullptr);
+    EXPECT_EQ(netGameTag, 0x3333);
+    EXPECT_EQ(next, draws.size());
+}
+
 // How a select screen takes up a restart, on each side. Side 1 opens its new
 // run in answer to side 0's (AnswerTag), and side 0 keeps its tag for an
 // answer to its own run, seen in any select datagram of the answer's (its
@@ -404,6 +418,31 @@ TEST_F(NetFaults, RestartsAnswerEachOtherSoTheyNeverChase) {
         }
         Reset();
     }
+}
+
+// Side 1 took up a restart on a late datagram of a run the peer has left,
+// and the peer's new run came behind it: it answers the run it connects to,
+// not the one the peer left (whose answer the peer takes for a late one).
+TEST_F(NetFaults, ARestartTakenUpOnALateDatagramIsAnsweredWithTheRunItConnectsTo) {
+    const auto connectOf = [this](uint16_t tag) {
+        NetTrailer trailer = PeerTrailer(0, false);
+        trailer.gameTag = tag;
+        return GameBytes({NT_COMMAND_CONNECT, 0, 0}, trailer);
+    };
+    const uint16_t left = kPeerTag + 5, current = kPeerTag + 9;
+    Open(1, 0, true);
+    SendSelectInput();
+    DeliverBytes(connectOf(left), 100);
+    ReceiveSelectInput();
+    ASSERT_TRUE(netSelectPeerRestarted);
+    DeliverBytes(connectOf(current));
+    ASSERT_EQ(PollNetConnect(), NetConnect::CONNECTED);
+    EXPECT_EQ(netExchangeGlobals.netPeerDialect, NetDialect::Game(current));
+    EXPECT_EQ(netGameTag, AnswerTag(current));
+    const size_t before = net().sent.size();
+    SendSelectInput();
+    ASSERT_GT(net().sent.size(), before);
+    EXPECT_EQ(DecodeNetDatagram(net().sent.back().bytes.data(), NET_DATAGRAM_SIZE).trailer.gameTag, AnswerTag(current));
 }
 
 // Side 0 met the answer to its run after it had given words in it (the peer
