@@ -200,12 +200,13 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
 Hits::Sent* Simulation::BattleEndDatagram(int from, const Bytes& bytes) {
     if (bytes.size() < NET_PACKET_SIZE) return nullptr;
     const NetPacket p = DecodeNetPacket(bytes.data());
-    const Stage game = records_[0].stage;
-    if (from == 0 && p.frame >= 0 && (game == Stage::BATTLE || game == Stage::END)) return &hits_.gameSamples[p.frame];
+    const Stage game = records_[0].stage, plain = records_[1].stage;
+    const auto playing = [](Stage stage) { return stage == Stage::BATTLE || stage == Stage::END; };
+    if (from == 0 && p.frame >= 0 && playing(game)) return &hits_.gameSamples[p.frame];
+    if (from == 1 && p.frame >= 0 && playing(plain)) return &hits_.plainSamples[p.frame];
     const bool request = p.frame == NT_COMMAND_WRECK || p.frame == NT_COMMAND_BROKEN;
-    if (from == 1 && request && game == Stage::END && records_[1].stage == Stage::BATTLE) {
-        return &hits_.plainEndRequests[p.value];
-    }
+    if (from == 1 && request && game == Stage::END && plain == Stage::BATTLE) return &hits_.plainEndRequests[p.value];
+    if (from == 0 && request && plain == Stage::END && game == Stage::BATTLE) return &hits_.gameEndRequests[p.value];
     return nullptr;
 }
 

@@ -141,11 +141,13 @@ struct Hits {
     bool gameStrayFacingPlain = false;
     // Facing a plain peer: the copies of each battle sample that this game
     // sent, and the plain peer's requests for one that came while this game
-    // waited at its battle's end, and how many of each the line lost.
+    // waited at its battle's end, and how many of each the line lost; and
+    // the same the other way: the plain peer's samples, and this game's
+    // requests while the plain peer waited at its end.
     struct Sent {
         int sent = 0, lost = 0;
     };
-    std::map<int32_t, Sent> gameSamples, plainEndRequests;
+    std::map<int32_t, Sent> gameSamples, plainEndRequests, plainSamples, gameEndRequests;
     bool cut = false;       // the cut dropped a datagram while both were in their match
     // A kill or restart came before both machines had played their battle
     // through, to one still running while the other ran too.

@@ -217,6 +217,20 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
             return Excused("the plain peer's last sample and its requests for it all lost");
         }
     }
+    // The other way: the plain peer at its battle's end answers until no
+    // datagram has come for two seconds, and this game asks a second after
+    // its wait began and a second after each request. Every copy of the
+    // peer's sample lost, and a request for it lost after the peer had
+    // ended its battle, leave the next request racing that end.
+    if (plain && a.kind == Outcome::BATTLE && !a.connected && ConnectedBattle(b)) {
+        for (const auto& [frame, requests] : hits.gameEndRequests) {
+            const auto samples = hits.plainSamples.find(frame);
+            if (requests.lost >= 1 && samples != hits.plainSamples.end() &&
+                samples->second.lost == samples->second.sent) {
+                return Excused("the plain peer's last sample and a request for it lost at the plain peer's end");
+            }
+        }
+    }
     if (std::set<std::string> weakness = plain ? PlainWeakness(sim) : std::set<std::string>(); !weakness.empty()) {
         // The plain format's weakness: two matches may come of it, but this
         // game never plays a connected battle alone.
