@@ -315,6 +315,10 @@ void Simulation::SendStray(const Stray& stray) {
     const nettest::StrayKind kind =
         nettest::StrayKinds(trailerOf(1 - stray.to), trailerOf(stray.to))[static_cast<size_t>(stray.kind)];
     NoteTrace(stray.to, '*', kind.bytes);
+    if (plainPeer_ && stray.to == 0 && kind.bytes.size() == NET_PACKET_SIZE && !IsSelectWord(kind.bytes) &&
+        OpensAPlainRun(kind.bytes) && records_[0].wordsArrived.empty()) {
+        hits_.plainConnectStray = true;
+    }
     if (Deliver(stray.to, kind.bytes, nowMs_) && IsSelectWord(kind.bytes)) {
         records_[stray.to].wordsArrived.insert(DecodeNetPacket(kind.bytes.data()).value);
     }
@@ -326,7 +330,8 @@ void Simulation::NoteRestart(int index) {
     // makes this side take up a restart, which the plain peer cannot follow.
     if (plainPeer_) hits_.gameStrayFacingPlain = true;
     records_[index].outcome.lastTakeUpMs = nowMs_;
-    hits_.restarts.push_back({nowMs_, 1 - index, !plainPeer_ && Undecided(other.stage) && !machine(1 - index).finished});
+    const bool otherUndecided = !plainPeer_ && Undecided(other.stage) && !machine(1 - index).finished;
+    hits_.restarts.push_back({nowMs_, 1 - index, otherUndecided});
 }
 
 const Outcome& Simulation::Final(int i) const {

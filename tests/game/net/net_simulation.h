@@ -139,6 +139,11 @@ struct Hits {
     // restarted this side: the plain peer can neither tell this side's runs
     // apart nor follow a restart.
     bool gameStrayFacingPlain = false;
+    // Facing a plain peer, a stray plain connect packet came to this game
+    // before any word of the peer's: the peer's own to the plain format, it
+    // connects this side (while the peer may not be there yet), or is
+    // answered, and each answer begins the peer's wait for a word anew.
+    bool plainConnectStray = false;
     // Facing a plain peer: the copies of each battle sample that this game
     // sent, and the plain peer's requests for one that came while this game
     // waited at its battle's end, and how many of each the line lost; and

@@ -118,6 +118,18 @@ std::string WhyApart(const Outcome& a, const Outcome& b) {
     return "a battle lost its peer";
 }
 
+// The run of machine `i` that was on at `ms`: a machine started anew later
+// ended that run and has another by the schedule's end. `through`: a run
+// that ended at `ms` itself counts (the other side's, whose run went on
+// through a restart), else it is the one that began there (the restarted
+// side's new run).
+const Outcome& RunAt(const Simulation& sim, int i, uint64_t ms, bool through) {
+    for (const Outcome& earlier : sim.record(i).earlier) {
+        if (through ? earlier.endedMs >= ms : earlier.endedMs > ms) return earlier;
+    }
+    return sim.Final(i);
+}
+
 }  // namespace
 
 size_t StrayCount(const Faults& faults) {
@@ -241,9 +253,9 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     // with it, but never plays a connected battle then.
     if (hits.strayPlainPeer && bothDown) return Excused("strays that played a plain peer");
     // Facing a plain peer: its connect packets and first words all lost, its
-    // select words and requests all lost, or a stray of this game's dialect
-    // taken for a restart or a peer, part the two, never into two connected
-    // battles.
+    // select words and requests all lost, a stray of this game's dialect
+    // taken for a restart or a peer, or a stray plain connect packet before
+    // the peer's first word, part the two, never into two connected battles.
     if (hits.plainConnectLost && bothDown) return Excused("the connected plain peer's connect packets all lost");
     // Its first word lost alone parts nothing: once its wait runs out it
     // asks, and that request releases this side's held word. Silenced, it
@@ -251,12 +263,15 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     const bool plainSilenced = hits.plainSelectSent > 1 && hits.plainSelectLost == hits.plainSelectSent;
     if (plainSilenced && bothDown) return Excused("the plain peer's select words and requests all lost");
     if (hits.gameStrayFacingPlain && bothDown) return Excused("a stray of this game's dialect facing a plain peer");
+    if (hits.plainConnectStray && bothDown) {
+        return Excused("a plain connect packet as a stray before the peer's first word");
+    }
     // A restart that the other machine could not take up: it had decided its
     // match then, or decided it after on words already on their way, or
     // had left its screen before the restarted program came back to its own.
     const auto followable = [&sim](const RestartSeen& r) {
-        const Outcome& other = sim.Final(r.other);
-        const Outcome& restarted = sim.Final(1 - r.other);
+        const Outcome& other = RunAt(sim, r.other, r.atMs, true);
+        const Outcome& restarted = RunAt(sim, 1 - r.other, r.atMs, false);
         const bool decidedFirst = other.decidedMs >= r.atMs && other.lastTakeUpMs < r.atMs;
         const bool leftFirst = other.endedMs != 0 && other.endedMs < restarted.connectingMs;
         return r.otherUndecided && !decidedFirst && !leftFirst;
