@@ -33,6 +33,9 @@ constexpr int NET_BATTLE_TIMEOUTS = 11;
 constexpr uint32_t NET_BATTLE_SILENCE_MS = NET_BATTLE_WAIT_MS * NET_BATTLE_TIMEOUTS;
 constexpr uint32_t NET_SELECT_WAIT_MS = 3000;
 constexpr int NET_SELECT_TIMEOUTS = 3;
+// Within a select wait, this game's peer is asked again for a word so long
+// overdue.
+constexpr uint32_t NET_SELECT_ASK_AGAIN_MS = 500;
 // The start handshake gives the peer up after this long without its start
 // packet, as a battle wait does, and the battle then starts disconnected.
 constexpr uint32_t NET_HANDSHAKE_SILENCE_MS = NET_BATTLE_SILENCE_MS;

@@ -11,8 +11,6 @@ namespace {
 
 // A word waited for this long is overdue: a sound line brings it far sooner.
 constexpr uint32_t kSelectOverdueMs = 500;
-// This game's peer is asked again for a word so long overdue.
-constexpr uint32_t kSelectAskAgainMs = 500;
 // Late duplicates of the words of so many periods back are dropped quietly.
 constexpr int kSelectStalePeriods = 8;
 // A run's words kept to be given again, or to answer a peer some periods
@@ -125,7 +123,7 @@ InputWord RunWord(uint16_t period, InputWord word) {
 }
 
 // This game's peer is asked again for the awaited word each time
-// kSelectAskAgainMs pass without it: a request or an answer that the line
+// NET_SELECT_ASK_AGAIN_MS pass without it: a request or an answer that the line
 // lost then costs a moment, not a whole try, and on a lossy line three lost
 // tries in a row no longer end a match while both sides are still there. A
 // plain peer is asked only as the packet format's waits do: a word that came
@@ -136,14 +134,14 @@ public:
     // none came, after asking again when this game's peer was due for it.
     bool Receive(NetDatagram* datagram, uint32_t* remainingMs) {
         const bool tagged = PeerTagged();
-        uint32_t slice = tagged ? std::min(*remainingMs, kSelectAskAgainMs - sinceAskMs_) : *remainingMs;
+        uint32_t slice = tagged ? std::min(*remainingMs, NET_SELECT_ASK_AGAIN_MS - sinceAskMs_) : *remainingMs;
         const uint32_t sliceMs = slice;
         const bool read = ReceiveNetDatagram(datagram, &slice);
         // A wait that failed before its slice ran out (a closed socket) ends
         // the try, as a time-out does.
         *remainingMs = !read && slice > 0 ? 0 : *remainingMs - (sliceMs - slice);
         sinceAskMs_ += sliceMs - slice;
-        if (tagged && sinceAskMs_ >= kSelectAskAgainMs) {
+        if (tagged && sinceAskMs_ >= NET_SELECT_ASK_AGAIN_MS) {
             sinceAskMs_ = 0;
             if (*remainingMs > 0) AskAgainForSelectInput();
         }

@@ -186,8 +186,9 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
             // The plain peer reads one datagram a frame while it connects, as
             // its format has it; this game's own socket never fills so.
             if (to == 1) hit("lost in a full socket");
-        } else if (IsSelectWord(copy)) {
-            records_[to].wordsArrived.insert(DecodeNetPacket(copy.data()).value);
+        } else {
+            if (IsSelectWord(copy)) records_[to].wordsArrived.insert(DecodeNetPacket(copy.data()).value);
+            if (fromPlainScreen) hits_.plainSelectArrivedMs.push_back(atMs);
         }
     };
     deliver(bytes);

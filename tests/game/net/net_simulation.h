@@ -135,6 +135,7 @@ struct Hits {
     // the two (its first word and at least the request it sends once its
     // wait runs out: that request alone would release the held word).
     int plainSelectSent = 0, plainSelectLost = 0;
+    std::vector<uint64_t> plainSelectArrivedMs;  // when each that was not lost came
     // Facing a plain peer, a stray of this game's dialect connected or
     // restarted this side: the plain peer can neither tell this side's runs
     // apart nor follow a restart.

@@ -202,8 +202,9 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     // A cut longer than the waits parts the two; one may still have had
     // every word by then (its battle ended as the other's gave up), but the
     // two never play two connected battles of different matches.
-    // A select wait that ran out while the line was cut had waited since
-    // before the cut (on a stray, say) for as long as its waits allow.
+    // A select wait that ran out while the line was cut, or before a request
+    // after it could be answered, had waited since before the cut (on a
+    // stray, say) for as long as its waits allow.
     // Facing a plain peer, the battle's end waits as the plain format does:
     // until its requests for the last samples stop for two seconds. One end
     // that ran out in the cut, or within a request's wait after it, had its
@@ -214,8 +215,14 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     };
     const bool endInTheCut = plain && ((ConnectedBattle(b) && inTheCut(b.endedMs)) ||
                                        (ConnectedBattle(a) && inTheCut(a.endedMs, NET_BATTLE_WAIT_MS + kWaitSlackMs)));
+    // Between two copies of this game the first request after the cut goes
+    // up to a half second after it, and its answer takes a round trip: a
+    // wait that ran out before that had only the cut's silence.
+    const uint64_t askedAfterCutMs = plain ? 0 : NET_SELECT_ASK_AGAIN_MS + kWaitSlackMs;
+    const bool selectOutInTheCut =
+        inTheCut(a.selectTimedOutMs, askedAfterCutMs) || inTheCut(b.selectTimedOutMs, askedAfterCutMs);
     const bool longCut = hits.cut && (faults.cutMs >= (plain ? kPlainCutExcusedMs : kCutExcusedMs) ||
-                                      inTheCut(a.selectTimedOutMs) || inTheCut(b.selectTimedOutMs) || endInTheCut);
+                                      selectOutInTheCut || endInTheCut);
     if (longCut && !split) return Excused("a long cut");
     // Facing a plain peer, the battle's end answers until two of its
     // requests could have come and none did: every copy of its missing
@@ -259,9 +266,14 @@ Verdict Judge(const Simulation& sim, const Faults& faults) {
     if (hits.plainConnectLost && bothDown) return Excused("the connected plain peer's connect packets all lost");
     // Its first word lost alone parts nothing: once its wait runs out it
     // asks, and that request releases this side's held word. Silenced, it
-    // has lost a request too.
-    const bool plainSilenced = hits.plainSelectSent > 1 && hits.plainSelectLost == hits.plainSelectSent;
-    if (plainSilenced && bothDown) return Excused("the plain peer's select words and requests all lost");
+    // has lost a request too; one that came when this game's wait was all
+    // but over brought nothing back in time.
+    const auto tooLate = [&a](uint64_t ms) {
+        return a.selectTimedOutMs != 0 && ms + kWaitSlackMs >= a.selectTimedOutMs;
+    };
+    const std::vector<uint64_t>& arrived = hits.plainSelectArrivedMs;
+    const bool plainSilenced = hits.plainSelectLost > 1 && std::all_of(arrived.begin(), arrived.end(), tooLate);
+    if (plainSilenced && bothDown) return Excused("the plain peer's select words and requests all lost or too late");
     if (hits.gameStrayFacingPlain && bothDown) return Excused("a stray of this game's dialect facing a plain peer");
     if (hits.plainConnectStray && bothDown) {
         return Excused("a plain connect packet as a stray before the peer's first word");
