@@ -143,7 +143,6 @@ void Simulation::Transmit(int from, const uint8_t* data, size_t length) {
                                  Choosing(records_[1].stage) &&
                                  (Choosing(receiving) || receiving == Stage::CONNECTING) &&
                                  (IsSelectWord(bytes) || DecodeNetPacket(bytes.data()).frame == NT_COMMAND_WRECK);
-    if (fromPlainScreen) ++hits_.plainSelectSent;
     Hits::Sent* battleEnd = plainPeer_ ? BattleEndDatagram(from, bytes) : nullptr;
     if (battleEnd) ++battleEnd->sent;
     const auto hit = [this, watched, connectGone, fromPlainScreen, battleEnd](const std::string& kind) {

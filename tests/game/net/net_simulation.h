@@ -129,13 +129,14 @@ struct Hits {
     // The connected plain peer's connect packets and words were all lost
     // while this side still connected: it sends no more connect packets.
     bool plainConnectLost = false;
-    // The plain peer's select-screen datagrams (its words and requests) sent
-    // to a screen of this game's, and how many of them the line lost: this
-    // side holds its first word until one comes, so losing them all parts
-    // the two (its first word and at least the request it sends once its
-    // wait runs out: that request alone would release the held word).
-    int plainSelectSent = 0, plainSelectLost = 0;
-    std::vector<uint64_t> plainSelectArrivedMs;  // when each that was not lost came
+    // The plain peer's select-screen datagrams (its words and requests) to a
+    // screen of this game's: how many of them the line lost, and when each
+    // of the others came. This side holds its first word until one comes, so
+    // losing them all parts the two (its first word and at least the request
+    // it sends once its wait runs out: that request alone would release the
+    // held word).
+    int plainSelectLost = 0;
+    std::vector<uint64_t> plainSelectArrivedMs;
     // Facing a plain peer, a stray of this game's dialect connected or
     // restarted this side: the plain peer can neither tell this side's runs
     // apart nor follow a restart.
